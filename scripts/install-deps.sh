@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that Tavelin needs and that are missing (only those).
+#   scripts/install-deps.sh [--test]     --test adds what the tests need
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+          libqt6sql6-psql libsodium-dev libsqlite3-dev libgl-dev fonts-liberation2)
+if [[ "${1:-}" == "--test" ]]; then
+    packages+=(postgresql sqlite3)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+if ((${#missing[@]} == 0)); then
+    exit 0
+fi
+
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then
+    SUDO="sudo"
+fi
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Tavelin on its SQLite database.
+# When that database does not exist yet, the setup tool first creates it and
+# asks for the first user's name and password.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+
+bin="$root/build"
+driver="$(QT_QPA_PLATFORM=offscreen "$bin/tavelin-setup" --help >/dev/null 2>&1; \
+          grep -s '^Driver=' "${XDG_CONFIG_HOME:-$HOME/.config}/Tavelin/Tavelin.conf" | cut -d= -f2 || true)"
+db="$(grep -s '^File=' "${XDG_CONFIG_HOME:-$HOME/.config}/Tavelin/Tavelin.conf" | cut -d= -f2- || true)"
+db="${db:-$bin/Database/Tavelin.db}"
+if [[ "${driver:-QSQLITE}" != "QPSQL" && ! -f "$db" ]]; then
+    echo "No database yet at $db: creating it."
+    "$bin/tavelin-setup" --driver QSQLITE --file "$db"
+fi
+exec "$bin/tavelin"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test with CTest, headless.
+# The database tests then run a second time against a PostgreSQL server that
+# this script starts itself (its own data folder under the build tree,
+# loopback only) and stops at the end, also when tests fail.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/install-deps.sh" --test || exit 1
+"$root/scripts/build.sh" || exit 1
+
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
+cd "$root/build" || exit 1
+
+status=0
+echo "== Tests on SQLite"
+ctest --output-on-failure -j"$(nproc)" || status=1
+
+pgbin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
+pgdata="$root/build/pgdata"
+as_pg=()
+if [[ $(id -u) -eq 0 ]]; then
+    as_pg=(runuser -u postgres --)
+fi
+stop_pg() {
+    if [[ -f "$pgdata/postmaster.pid" ]]; then
+        "${as_pg[@]}" "$pgbin/pg_ctl" -D "$pgdata" -m fast -w stop >/dev/null 2>&1 || true
+    fi
+}
+trap stop_pg EXIT
+
+echo "== Tests on PostgreSQL"
+stop_pg
+rm -rf "$pgdata"
+mkdir -p "$pgdata"
+if [[ $(id -u) -eq 0 ]]; then chown postgres: "$pgdata"; fi
+pwfile="$(mktemp)"
+password="tv-$RANDOM-$RANDOM-$RANDOM"
+echo "$password" > "$pwfile"
+chmod 644 "$pwfile"
+port=$((20000 + RANDOM % 20000))
+if ! "${as_pg[@]}" "$pgbin/initdb" -D "$pgdata" -U tavelin --pwfile="$pwfile" --auth=scram-sha-256 \
+        -E UTF8 --locale=C.UTF-8 >"$root/build/pg-initdb.log" 2>&1; then
+    cat "$root/build/pg-initdb.log"; rm -f "$pwfile"; exit 1
+fi
+rm -f "$pwfile"
+if ! "${as_pg[@]}" "$pgbin/pg_ctl" -D "$pgdata" -w -l "$pgdata/server.log" \
+        -o "-c listen_addresses=127.0.0.1 -p $port -k $pgdata -c fsync=off" start >/dev/null; then
+    cat "$pgdata/server.log"; exit 1
+fi
+TAVELIN_TEST_DRIVER=QPSQL TAVELIN_TEST_PG_HOST=127.0.0.1 TAVELIN_TEST_PG_PORT=$port \
+TAVELIN_TEST_PG_USER=tavelin TAVELIN_TEST_PG_PASSWORD="$password" \
+    ctest --output-on-failure -L db -j"$(nproc)" || status=1
+
+stop_pg
+trap - EXIT
+if [[ $status -eq 0 ]]; then echo "All tests passed on SQLite and PostgreSQL."; fi
+exit $status

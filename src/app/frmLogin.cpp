@@ -1,0 +1,141 @@
+#include "app/frmLogin.h"
+#include "ui_frmLogin.h"
+
+#include "app/MDI.h"
+#include "app/Pictures.h"
+#include "data/Connection.h"
+#include "data/GenMod.h"
+#include "data/Passwords.h"
+#include "data/Rights.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QScreen>
+
+namespace {
+// Shows each character of a password as "$".
+class DollarMaskStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
+            return '$';
+        if (hint == QStyle::SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
+
+frmLogin::frmLogin(QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+    , ui(new Ui::frmLogin)
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    setModal(false);
+    auto *mask = new DollarMaskStyle;
+    mask->setParent(this);
+    ui->txtPassword->setStyle(mask);
+    ui->txtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
+    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3}) {
+        label->setTextFormat(Qt::PlainText);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        label->setPalette(p);
+    }
+    connect(ui->cmdLogin, &QPushButton::clicked, this, &frmLogin::cmdLogin_Click);
+    connect(ui->cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+}
+
+frmLogin::~frmLogin() { delete ui; }
+
+void frmLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QScreen *screen = this->screen()) {
+        const QRect r = screen->availableGeometry();
+        move(r.center() - rect().center());
+    }
+    ui->txtUserName->setFocus();
+}
+
+void frmLogin::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.drawPixmap(rect(), Pictures::loginPicture(size()));
+}
+
+void frmLogin::reject() { cmdCancel_Click(); }
+
+void frmLogin::cmdCancel_Click()
+{
+    close();
+    QCoreApplication::exit(0);
+}
+
+void frmLogin::cmdLogin_Click()
+{
+    const QString userName = TrimSpaces(ui->txtUserName->text());
+    const QString password = TrimSpaces(ui->txtPassword->text());
+    if (userName.isEmpty()) {
+        Msg::exclamation(QStringLiteral("Please specify Username."));
+        return;
+    }
+    if (password.isEmpty()) {
+        Msg::exclamation(QStringLiteral("Please specify Password."));
+        return;
+    }
+    if (!OpenConnection())
+        return;
+    if (!checkLogin(userName, password))
+        return;
+    CloseConnection();
+    auto *mdi = new MDI;
+    mdi->setAttribute(Qt::WA_DeleteOnClose);
+    close();
+    mdi->show();
+}
+
+bool frmLogin::checkLogin(const QString &userName, const QString &password)
+{
+    // The user is found by the stored form of the name (an exact comparison);
+    // the password is checked against its stored hash.
+    const QString storedName = ScrambleText(userName);
+    RecordSet rs;
+    QString error;
+    if (!rs.open(gConnection, QStringLiteral("SELECT UserID, Password FROM Logins WHERE UserName = ?"),
+                 {storedName}, &error)) {
+        Msg::critical(error);
+        CloseConnection();
+        Msg::exclamation(QStringLiteral("Invalid Username or Password."));
+        return false;
+    }
+    QVariant userId;
+    while (rs.next()) {
+        if (rs.value(0).toString().isEmpty())
+            continue;
+        if (Passwords::verify(password, rs.value(1).toString())) {
+            userId = rs.value(0);
+            break;
+        }
+    }
+    rs.close();
+    if (!userId.isValid()) {
+        CloseConnection();
+        Msg::exclamation(QStringLiteral("Invalid Username or Password."));
+        return false;
+    }
+    const auto level = GetUserRights(
+        QStringLiteral("SELECT UserID, \"View\", \"Save\", Modify FROM Logins WHERE UserID = ?"), {userId});
+    if (!level) {
+        CloseConnection();
+        return false;
+    }
+    gUserRights = *level;
+    return true;
+}

@@ -1,0 +1,275 @@
+#include "data/Connection.h"
+
+#include "data/SqliteFunctions.h"
+#include "platform/MessageBox.h"
+#include "platform/WaitCursor.h"
+
+#include <QAtomicInteger>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUrl>
+
+ConnectionRef gConnection;
+
+namespace {
+QAtomicInteger<quint64> g_counter;
+
+bool isAuthFailure(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("28P01") || code == QLatin1String("28000"))
+        return true;
+    const QString text = error.text();
+    return text.contains(QLatin1String("password authentication failed"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("no password supplied"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive);
+}
+} // namespace
+
+QString describeError(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Unknown database error.");
+    return text;
+}
+
+DbConnection::DbConnection()
+    : m_name(QStringLiteral("tavelin-%1").arg(++g_counter))
+{
+}
+
+DbConnection::~DbConnection()
+{
+    if (QSqlDatabase::contains(m_name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen()) {
+                if (m_inTransaction) {
+                    QSqlQuery q(db);
+                    q.exec(QStringLiteral("ROLLBACK"));
+                }
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+}
+
+bool DbConnection::open(const DbSettings &s, QString *error, bool *authFailed)
+{
+    if (authFailed)
+        *authFailed = false;
+    m_postgres = s.isPostgres();
+    QSqlDatabase db = QSqlDatabase::addDatabase(s.driver, m_name);
+    if (!db.isValid()) {
+        if (error)
+            *error = QStringLiteral("Database driver %1 is not available.").arg(s.driver);
+        return false;
+    }
+    if (m_postgres) {
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setDatabaseName(s.name);
+        db.setUserName(s.user);
+        db.setPassword(s.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    } else {
+        // Read-write without creating: a missing file is an error, not a new database.
+        QUrl url = QUrl::fromLocalFile(s.file);
+        url.setQuery(QStringLiteral("mode=rw"));
+        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=100000"));
+    }
+    if (!db.open()) {
+        if (authFailed)
+            *authFailed = m_postgres && isAuthFailure(db.lastError());
+        if (error)
+            *error = describeError(db.lastError());
+        return false;
+    }
+    QSqlQuery q(db);
+    if (m_postgres) {
+        // The command time-out of 100 seconds for every statement.
+        if (!q.exec(QStringLiteral("SET statement_timeout = 100000"))) {
+            if (error)
+                *error = describeError(q.lastError());
+            return false;
+        }
+    } else {
+        QString ferr;
+        if (!registerSqliteFunctions(db, &ferr)) {
+            if (error)
+                *error = ferr;
+            return false;
+        }
+        // Checks that the file really is a database; also turns on WAL.
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            if (error)
+                *error = describeError(q.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DbConnection::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase DbConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool DbConnection::execute(const QString &sql, const QVariantList &params, QString *error,
+                           int *rowsAffected)
+{
+    if (!isOpen()) {
+        if (error)
+            *error = QStringLiteral("The connection is not open.");
+        return false;
+    }
+    QSqlQuery q(database());
+    // Statements without values run directly: PostgreSQL cannot prepare
+    // BEGIN, COMMIT or the definitions of the setup.
+    if (params.isEmpty()) {
+        if (!q.exec(sql)) {
+            if (error)
+                *error = describeError(q.lastError());
+            return false;
+        }
+        if (rowsAffected)
+            *rowsAffected = q.numRowsAffected();
+        return true;
+    }
+    if (!q.prepare(sql)) {
+        if (error)
+            *error = describeError(q.lastError());
+        return false;
+    }
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec()) {
+        if (error)
+            *error = describeError(q.lastError());
+        return false;
+    }
+    if (rowsAffected)
+        *rowsAffected = q.numRowsAffected();
+    return true;
+}
+
+bool DbConnection::beginTrans(QString *error)
+{
+    // On SQLite a save takes the write lock at once, so that the duplicate
+    // check and the new key cannot race with another writer.
+    const QString sql = m_postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+    if (!execute(sql, {}, error))
+        return false;
+    m_inTransaction = true;
+    return true;
+}
+
+bool DbConnection::commitTrans(QString *error)
+{
+    if (!execute(QStringLiteral("COMMIT"), {}, error))
+        return false;
+    m_inTransaction = false;
+    return true;
+}
+
+void DbConnection::rollbackTrans()
+{
+    if (m_inTransaction && isOpen()) {
+        QSqlQuery q(database());
+        q.exec(QStringLiteral("ROLLBACK"));
+    }
+    m_inTransaction = false;
+}
+
+RecordSet::~RecordSet() { close(); }
+
+bool RecordSet::open(const ConnectionRef &connection, const QString &sql, const QVariantList &params,
+                     QString *error)
+{
+    close();
+    if (!connection || !connection->isOpen()) {
+        if (error)
+            *error = QStringLiteral("The connection is not open.");
+        return false;
+    }
+    auto q = std::make_unique<QSqlQuery>(connection->database());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        if (error)
+            *error = describeError(q->lastError());
+        return false;
+    }
+    for (const QVariant &p : params)
+        q->addBindValue(p);
+    if (!q->exec()) {
+        if (error)
+            *error = describeError(q->lastError());
+        return false;
+    }
+    m_connection = connection;
+    m_query = std::move(q);
+    return true;
+}
+
+bool RecordSet::next() { return m_query && m_query->next(); }
+
+QVariant RecordSet::value(int column) const
+{
+    return m_query ? m_query->value(column) : QVariant();
+}
+
+QVariant RecordSet::value(const QString &column) const
+{
+    if (!m_query)
+        return QVariant();
+    const int i = m_query->record().indexOf(column);
+    return i < 0 ? QVariant() : m_query->value(i);
+}
+
+int RecordSet::columnCount() const { return m_query ? m_query->record().count() : 0; }
+
+void RecordSet::close()
+{
+    m_query.reset();
+    m_connection.reset();
+}
+
+bool OpenConnection()
+{
+    WaitCursor wait;
+    gConnection.reset();
+    auto connection = std::make_shared<DbConnection>();
+    gConnection = connection;
+    QString error;
+    bool authFailed = false;
+    if (connection->open(DbSettings::load(), &error, &authFailed)) {
+        wait.restore();
+        return true;
+    }
+    wait.restore();
+    if (authFailed)
+        Msg::exclamation(QStringLiteral("Incorrect User Name or Password."));
+    else
+        Msg::exclamation(QStringLiteral("Database not found !\nPlease check your ODBC Datasource Configuration."));
+    return false;
+}
+
+void CloseConnection() { gConnection.reset(); }
+
+QString likeOperator(const DbConnection &connection)
+{
+    // The '%' and '_' typed by the user stay wildcards; nothing else escapes.
+    return connection.isPostgres() ? QStringLiteral(" LIKE casefold(?) ESCAPE ''")
+                                   : QStringLiteral(" LIKE casefold(?)");
+}

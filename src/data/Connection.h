@@ -1,0 +1,88 @@
+#pragma once
+#include "data/DbSettings.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+// One open database connection. It lives as long as somebody holds a
+// reference: gConnection, or a result set opened on it. When the last
+// reference goes, a transaction still open is rolled back and the connection
+// is closed.
+class DbConnection
+{
+public:
+    DbConnection();
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    // Opens the connection. On failure sets *error and *authFailed (the server
+    // refused the user name or password).
+    bool open(const DbSettings &settings, QString *error, bool *authFailed = nullptr);
+    bool isOpen() const;
+    bool isPostgres() const { return m_postgres; }
+    QSqlDatabase database() const;
+    QString connectionName() const { return m_name; }
+
+    // Runs a statement with bound values (insert, update, delete).
+    bool execute(const QString &sql, const QVariantList &params, QString *error,
+                 int *rowsAffected = nullptr);
+
+    bool beginTrans(QString *error);
+    bool commitTrans(QString *error);
+    void rollbackTrans();
+    bool inTransaction() const { return m_inTransaction; }
+
+private:
+    QString m_name;
+    bool m_postgres = false;
+    bool m_inTransaction = false;
+};
+
+using ConnectionRef = std::shared_ptr<DbConnection>;
+
+// A read-only result set. It keeps its connection alive until it is closed.
+class RecordSet
+{
+public:
+    RecordSet() = default;
+    ~RecordSet();
+    RecordSet(const RecordSet &) = delete;
+    RecordSet &operator=(const RecordSet &) = delete;
+    RecordSet(RecordSet &&) noexcept = default;
+    RecordSet &operator=(RecordSet &&) noexcept = default;
+
+    bool open(const ConnectionRef &connection, const QString &sql, const QVariantList &params,
+              QString *error);
+    bool isOpen() const { return m_query != nullptr; }
+    // Moves to the next row; false at the end.
+    bool next();
+    QVariant value(int column) const;
+    QVariant value(const QString &column) const; // by name, any letter case
+    int columnCount() const;
+    void close();
+
+private:
+    ConnectionRef m_connection; // declared first, so the query goes before it
+    std::unique_ptr<QSqlQuery> m_query;
+};
+
+// The program's one connection handle.
+extern ConnectionRef gConnection;
+
+// Replaces gConnection with a newly opened connection; false after its own message.
+bool OpenConnection();
+// Drops gConnection's reference; result sets still open keep the connection.
+void CloseConnection();
+
+// Describes a database error for a message box.
+QString describeError(const class QSqlError &error);
+
+// Text comparison that ignores letter case for all of Unicode: the matching
+// operator for a "contains" search on this connection, used as
+// "casefold(column) " + likeOperator() with casefold(?) bound after it.
+QString likeOperator(const DbConnection &connection);

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The file-open dialog and the folder dialog, replaceable by tests.
+namespace FileDialogs {
+
+// Returns the chosen file's full path, or the empty text on cancel.
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &startFolder,
+                        const QString &filter);
+
+// Returns the chosen folder's full path, or the empty text on cancel. Only
+// folders can be chosen; an empty title shows none; an empty start folder
+// preselects nothing.
+QString getExistingDirectory(QWidget *parent, const QString &title, const QString &startFolder);
+
+using OpenHandler = std::function<QString(const QString &caption, const QString &startFolder, const QString &filter)>;
+using FolderHandler = std::function<QString(const QString &title, const QString &startFolder)>;
+void setOpenHandler(OpenHandler handler);
+void setFolderHandler(FolderHandler handler);
+
+} // namespace FileDialogs

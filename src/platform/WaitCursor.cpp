@@ -1,0 +1,23 @@
+#include "platform/WaitCursor.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+WaitCursor::WaitCursor()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        m_active = true;
+    }
+}
+
+WaitCursor::~WaitCursor() { restore(); }
+
+void WaitCursor::restore()
+{
+    if (m_active) {
+        QGuiApplication::restoreOverrideCursor();
+        m_active = false;
+    }
+}

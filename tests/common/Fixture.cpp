@@ -1,0 +1,226 @@
+#include "common/Fixture.h"
+
+#include "data/Connection.h"
+#include "data/DbSettings.h"
+#include "data/Passwords.h"
+#include "data/Rights.h"
+#include "data/Schema.h"
+#include "platform/Environment.h"
+#include "platform/FileDialogs.h"
+#include "platform/Launcher.h"
+#include "platform/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QtTest>
+
+bool testingPostgres()
+{
+    return qEnvironmentVariable("TAVELIN_TEST_DRIVER") == QLatin1String("QPSQL");
+}
+
+namespace {
+DbSettings postgresSettings(const QString &database)
+{
+    DbSettings s;
+    s.driver = QStringLiteral("QPSQL");
+    s.host = qEnvironmentVariable("TAVELIN_TEST_PG_HOST", QStringLiteral("127.0.0.1"));
+    s.port = qEnvironmentVariable("TAVELIN_TEST_PG_PORT", QStringLiteral("5432")).toInt();
+    s.user = qEnvironmentVariable("TAVELIN_TEST_PG_USER", QStringLiteral("tavelin"));
+    s.password = qEnvironmentVariable("TAVELIN_TEST_PG_PASSWORD");
+    s.name = database;
+    return s;
+}
+
+QString testDatabaseName()
+{
+    QString name = QCoreApplication::applicationName().toLower();
+    for (QChar &c : name)
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('_');
+    return QStringLiteral("tv_") + name;
+}
+} // namespace
+
+Fixture::Fixture(bool withDatabase)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.filePath(QStringLiteral("settings")));
+    {
+        QSettings s(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavelin"), QStringLiteral("Tavelin"));
+        s.clear();
+    }
+    Env::setProgramFolder(m_dir.path());
+    Env::setToday(QDate());
+    gUserID = 0;
+    gUserRights.clear();
+    CloseConnection();
+
+    Msg::setHandler([this](const QString &text, Msg::Icon icon, Msg::Buttons buttons) {
+        messages.append({text, icon, buttons});
+        if (buttons == Msg::Buttons::YesNo)
+            return answers.isEmpty() ? Msg::Answer::Yes : answers.takeFirst();
+        return Msg::Answer::Ok;
+    });
+    Launcher::setHandler([this](const QString &program, const QStringList &args, QString *error) {
+        launches.append({program, args});
+        if (!launchSucceeds && error)
+            *error = QStringLiteral("The system cannot find the file specified.");
+        return launchSucceeds;
+    });
+    FileDialogs::setOpenHandler([this](const QString &caption, const QString &start, const QString &filter) {
+        lastDialogTitle = caption;
+        lastDialogStart = start;
+        lastDialogFilter = filter;
+        return nextOpenFile;
+    });
+    FileDialogs::setFolderHandler([this](const QString &title, const QString &start) {
+        lastDialogTitle = title;
+        lastDialogStart = start;
+        return nextFolder;
+    });
+
+    m_postgres = testingPostgres();
+    if (withDatabase)
+        createDatabase();
+}
+
+Fixture::~Fixture()
+{
+    CloseConnection();
+    m_db.reset();
+    Msg::setHandler({});
+    Launcher::setHandler({});
+    FileDialogs::setOpenHandler({});
+    FileDialogs::setFolderHandler({});
+    Env::setProgramFolder(QString());
+    Env::setToday(QDate());
+}
+
+void Fixture::createDatabase()
+{
+    QString error;
+    if (m_postgres) {
+        const QString name = testDatabaseName();
+        {
+            DbConnection admin;
+            QVERIFY2(admin.open(postgresSettings(QStringLiteral("postgres")), &error), qPrintable(error));
+            RecordSet rs;
+            ConnectionRef ref(&admin, [](DbConnection *) {});
+            QVERIFY2(rs.open(ref, QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}, &error),
+                     qPrintable(error));
+            const bool exists = rs.next();
+            rs.close();
+            if (!exists) {
+                // The name is built from the test program's name, letters and digits only.
+                QVERIFY2(admin.execute(QStringLiteral("CREATE DATABASE ") + name
+                                           + QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"),
+                                       {}, &error),
+                         qPrintable(error));
+            }
+        }
+        m_db = std::make_unique<DbConnection>();
+        const DbSettings s = postgresSettings(name);
+        QVERIFY2(m_db->open(s, &error), qPrintable(error));
+        QVERIFY2(m_db->execute(QStringLiteral("DROP SCHEMA IF EXISTS public CASCADE"), {}, &error), qPrintable(error));
+        QVERIFY2(m_db->execute(QStringLiteral("CREATE SCHEMA public"), {}, &error), qPrintable(error));
+        QVERIFY2(Schema::create(*m_db, &error), qPrintable(error));
+        AppSettings::setValue(QStringLiteral("Database/Driver"), s.driver);
+        AppSettings::setValue(QStringLiteral("Database/Host"), s.host);
+        AppSettings::setValue(QStringLiteral("Database/Port"), s.port);
+        AppSettings::setValue(QStringLiteral("Database/Name"), s.name);
+        AppSettings::setValue(QStringLiteral("Database/User"), s.user);
+        AppSettings::setValue(QStringLiteral("Database/Password"), s.password);
+    } else {
+        QDir(m_dir.path()).mkpath(QStringLiteral("Database"));
+        const QString file = DbSettings::defaultFile();
+        QVERIFY2(Schema::createSqliteFile(file, &error), qPrintable(error));
+        m_db = std::make_unique<DbConnection>();
+        DbSettings s;
+        s.driver = QStringLiteral("QSQLITE");
+        s.file = file;
+        QVERIFY2(m_db->open(s, &error), qPrintable(error));
+        QVERIFY2(Schema::create(*m_db, &error), qPrintable(error));
+    }
+}
+
+void Fixture::breakDatabase()
+{
+    m_db.reset();
+    if (m_postgres) {
+        AppSettings::setValue(QStringLiteral("Database/Name"), QStringLiteral("tv_no_such_database"));
+    } else {
+        const QString file = DbSettings::defaultFile();
+        QFile::remove(file);
+        QFile::remove(file + QStringLiteral("-wal"));
+        QFile::remove(file + QStringLiteral("-shm"));
+    }
+}
+
+QList<RecordedMessage> Fixture::takeMessages()
+{
+    QList<RecordedMessage> out;
+    out.swap(messages);
+    return out;
+}
+
+QStringList Fixture::takeTexts()
+{
+    QStringList out;
+    for (const RecordedMessage &m : takeMessages())
+        out << m.text;
+    return out;
+}
+
+bool Fixture::exec(const QString &sql, const QVariantList &params)
+{
+    lastError.clear();
+    return m_db && m_db->execute(sql, params, &lastError);
+}
+
+QList<QVariantList> Fixture::rows(const QString &sql, const QVariantList &params)
+{
+    QList<QVariantList> out;
+    if (!m_db)
+        return out;
+    RecordSet rs;
+    ConnectionRef ref(m_db.get(), [](DbConnection *) {});
+    lastError.clear();
+    if (!rs.open(ref, sql, params, &lastError))
+        return out;
+    while (rs.next()) {
+        QVariantList row;
+        for (int i = 0; i < rs.columnCount(); ++i)
+            row << rs.value(i);
+        out << row;
+    }
+    return out;
+}
+
+QVariant Fixture::scalar(const QString &sql, const QVariantList &params)
+{
+    const auto r = rows(sql, params);
+    return r.isEmpty() || r.first().isEmpty() ? QVariant() : r.first().first();
+}
+
+void Fixture::addUser(int id, const QString &name, const QString &password, int view, int save, int modify)
+{
+    QString hash;
+    QVERIFY(Passwords::hash(password, &hash));
+    QVERIFY2(exec(QStringLiteral("INSERT INTO Logins (UserID, UserName, Password, \"View\", \"Save\", Modify, UpdatedBy) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  {id, ScrambleText(name), hash, view, save, modify, 1}),
+             qPrintable(lastError));
+}
+
+void Fixture::setUser(int id, const QString &rights)
+{
+    gUserID = static_cast<qint16>(id);
+    gUserRights = rights;
+}

@@ -1,0 +1,82 @@
+#pragma once
+// Shared test fixture: a temporary program folder and settings store, a
+// recorder for message boxes, launcher and dialogs, and a database built from
+// the schema. The database is SQLite, or PostgreSQL when the environment names
+// a test server (TAVELIN_TEST_DRIVER=QPSQL, TAVELIN_TEST_PG_HOST, _PORT, _USER,
+// _PASSWORD).
+#include "platform/MessageBox.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+class DbConnection;
+
+struct RecordedMessage
+{
+    QString text;
+    Msg::Icon icon;
+    Msg::Buttons buttons;
+};
+
+struct LaunchRecord
+{
+    QString program;
+    QStringList arguments;
+};
+
+class Fixture
+{
+public:
+    // withDatabase: build a fresh database from the schema (no users).
+    explicit Fixture(bool withDatabase = true);
+    ~Fixture();
+
+    QString folder() const { return m_dir.path(); }
+    bool isPostgres() const { return m_postgres; }
+
+    // Messages shown since the last take; answers to questions come from the
+    // queue (Yes when it is empty).
+    QList<RecordedMessage> messages;
+    QList<Msg::Answer> answers;
+    QList<RecordedMessage> takeMessages();
+    QStringList takeTexts();
+
+    // Programs started through the launcher seam.
+    QList<LaunchRecord> launches;
+    bool launchSucceeds = true;
+
+    // Answers of the file and folder dialogs; the last question is recorded.
+    QString nextOpenFile;
+    QString nextFolder;
+    QString lastDialogTitle, lastDialogStart, lastDialogFilter;
+
+    // Direct database access for arranging and checking.
+    bool exec(const QString &sql, const QVariantList &params = {});
+    QList<QVariantList> rows(const QString &sql, const QVariantList &params = {});
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    QString lastError;
+
+    // Adds a user row (name and password in their stored forms).
+    void addUser(int id, const QString &name, const QString &password, int view, int save, int modify);
+    // Logs a user in for the window under test.
+    static void setUser(int id, const QString &rights);
+
+    // Makes the database unreachable (SQLite: the file goes; PostgreSQL: a
+    // database name that does not exist).
+    void breakDatabase();
+
+private:
+    void createDatabase();
+
+    QTemporaryDir m_dir;
+    bool m_postgres = false;
+    std::unique_ptr<DbConnection> m_db;
+};
+
+// True when the tests run against PostgreSQL.
+bool testingPostgres();
