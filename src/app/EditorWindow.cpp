@@ -1,0 +1,222 @@
+#include "app/EditorWindow.h"
+
+#include "data/Connection.h"
+#include "data/GenMod.h"
+#include "data/Rights.h"
+#include "platform/ClickComboBox.h"
+#include "platform/MessageBox.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTextEdit>
+
+EditorWindow::EditorWindow(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void EditorWindow::setupEditor()
+{
+    for (int i = 0;; ++i) {
+        auto *button = findChild<QPushButton *>(QStringLiteral("cmd_%1").arg(i));
+        if (!button)
+            break;
+        button->setAutoDefault(false);
+        button->setDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, i] { cmd_Click(i); });
+    }
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, [this] { cmd_Click(3); });
+    if (QAbstractItemView *list = recordList()) {
+        list->setVisible(false);
+        list->setToolTip(QStringLiteral("Double click a record to edit"));
+        connect(list, &QAbstractItemView::doubleClicked, this, &EditorWindow::ListDblClick);
+    }
+    mEditMode = false;
+    mRecordID = 0;
+}
+
+void EditorWindow::cmd_Click(int index)
+{
+    switch (index) {
+    case 0: ResetForm(); break;
+    case 1: ShowList(); break;
+    case 2: SaveRecord(); break;
+    case 3: CloseWindow(); break;
+    default: break;
+    }
+}
+
+void EditorWindow::CloseWindow()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void EditorWindow::ResetForm()
+{
+    if (QAbstractItemView *list = recordList())
+        list->setVisible(false);
+    ClearFields();
+    mEditMode = false;
+}
+
+void EditorWindow::ClearFields()
+{
+    for (QLineEdit *edit : findChildren<QLineEdit *>()) {
+        // The line edits inside combo boxes and spin boxes belong to them.
+        if (qobject_cast<QComboBox *>(edit->parentWidget()) || qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+            continue;
+        edit->clear();
+    }
+    for (QTextEdit *edit : findChildren<QTextEdit *>())
+        edit->clear();
+    for (QPlainTextEdit *edit : findChildren<QPlainTextEdit *>())
+        edit->clear();
+    for (QComboBox *combo : findChildren<QComboBox *>())
+        combo->setCurrentIndex(-1);
+    ClearOtherFields();
+    mRecordID = 0;
+}
+
+void EditorWindow::ShowList()
+{
+    if (!OpenConnection())
+        return;
+    FillRecordList();
+    CloseConnection();
+    if (QAbstractItemView *list = recordList())
+        list->setVisible(true);
+}
+
+bool EditorWindow::selectedListId(int *id) const
+{
+    return listWidgetSelectedId(qobject_cast<const QListWidget *>(recordList()), id);
+}
+
+bool listWidgetSelectedId(const QListWidget *list, int *id)
+{
+    if (!list || list->count() == 0)
+        return false;
+    const QListWidgetItem *item = list->currentItem();
+    if (!item || !item->isSelected())
+        return false;
+    *id = item->data(Qt::UserRole).toInt();
+    return true;
+}
+
+void EditorWindow::ListDblClick()
+{
+    int id = 0;
+    if (selectedListId(&id))
+        LoadRecord(id);
+}
+
+void EditorWindow::LoadRecord(int id)
+{
+    if (!OpenConnection())
+        return;
+    bool found = false;
+    QString error;
+    if (!ReadRecord(id, &found, &error)) {
+        CloseConnection();
+        if (!error.isEmpty())
+            Msg::exclamation(error);
+        return;
+    }
+    if (found) {
+        mEditMode = true;
+        mRecordID = id;
+    }
+    CloseConnection();
+    if (QAbstractItemView *list = recordList())
+        list->setVisible(false);
+}
+
+bool EditorWindow::CheckRights() const
+{
+    if (gUserRights == QLatin1String("User")) {
+        Msg::exclamation(QStringLiteral("You donot have rights to Save or Modify data."));
+        return false;
+    }
+    if (mEditMode && gUserRights != QLatin1String("Modify")) {
+        Msg::exclamation(QStringLiteral("You donot have rights to Modify data."));
+        return false;
+    }
+    return true;
+}
+
+void EditorWindow::SaveRecord()
+{
+    // 1. Rights, 2. validation.
+    if (!CheckRights())
+        return;
+    if (!ValidateFields())
+        return;
+    // 3. Open, 4. begin.
+    if (!OpenConnection())
+        return;
+    QString error;
+    auto fail = [&] {
+        if (gConnection)
+            gConnection->rollbackTrans();
+        CloseConnection();
+        Msg::critical(error);
+    };
+    if (!gConnection->beginTrans(&error)) {
+        fail();
+        return;
+    }
+    // 5. Duplicate check.
+    if (IsDuplicate()) {
+        gConnection->rollbackTrans();
+        CloseConnection();
+        Msg::exclamation(DuplicateMessage());
+        return;
+    }
+    // 6. New key.
+    if (!mEditMode) {
+        const qint64 next = GetNextID(KeyField(), KeySource());
+        if (next > MaxRecordId) {
+            error = QStringLiteral("Overflow");
+            fail();
+            return;
+        }
+        mRecordID = static_cast<int>(next);
+    }
+    // 7. Write, 8. commit.
+    if (!WriteRecord(&error) || !gConnection->commitTrans(&error)) {
+        fail();
+        return;
+    }
+    // 9. Release and report, 10. reset.
+    CloseConnection();
+    Msg::information(QStringLiteral("Saved Successfully."));
+    ResetForm();
+}
+
+bool EditorWindow::insertRow(const QString &sql, const QVariantList &params, QString *error)
+{
+    return gConnection && gConnection->execute(sql, params, error);
+}
+
+bool EditorWindow::updateRow(const QString &sql, const QVariantList &params, QString *error)
+{
+    int rows = 0;
+    if (!gConnection || !gConnection->execute(sql, params, error, &rows))
+        return false;
+    if (rows != 1) {
+        *error = QStringLiteral("The record could not be saved: it was removed by another user.");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <QWidget>
+
+class QAbstractItemView;
+class QListWidget;
+
+// The shape every editor window shares: an entry area, a record list that is
+// hidden until Edit fills it, and a row of buttons cmd_0.. handled by index
+// (0 Reset, 1 Edit, 2 Save, 3 Close; 4 and up are the window's own).
+//
+// A window derives from this class, builds its controls (buttons named
+// "cmd_0", "cmd_1", ...), calls setupEditor() at the end of its constructor
+// and supplies the hooks below. The base class runs the save sequence:
+// rights, validation, open, begin, duplicate check, new key, write, commit,
+// release and report, reset.
+class EditorWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit EditorWindow(QWidget *parent = nullptr);
+
+    bool editMode() const { return mEditMode; }
+    int recordId() const { return mRecordID; }
+
+public slots:
+    // The one handler of the button row.
+    void cmd_Click(int index);
+    void ResetForm();
+    void ClearFields();
+    void ShowList();
+    void LoadRecord(int id);
+    void SaveRecord();
+    // Double-click on the record list: loads the selected entry, if any.
+    void ListDblClick();
+    // Closes the window (its sub-window in the main window), dropping its state.
+    void CloseWindow();
+
+protected:
+    // Wires the buttons cmd_N, Esc to Close, no default button; hides the list.
+    void setupEditor();
+
+    // --- hooks ---
+    // The record list widget (hidden until Edit).
+    virtual QAbstractItemView *recordList() const = 0;
+    // Fills the record list (on gConnection, already open).
+    virtual void FillRecordList() = 0;
+    // The identifier of the selected list entry; false when none is selected.
+    virtual bool selectedListId(int *id) const;
+    // Reads the stored row with key id into the fields (gConnection open).
+    // Sets *found; answers false (after its own message) on failure.
+    virtual bool ReadRecord(int id, bool *found, QString *error) = 0;
+    // Step 2: tests the required fields in order; shows the first failure's
+    // message and answers false.
+    virtual bool ValidateFields() = 0;
+    // Step 5: whether the stored name exists in another row. Default: no check.
+    virtual bool IsDuplicate() { return false; }
+    virtual QString DuplicateMessage() const { return QString(); }
+    // Step 6: the key column and the table for GetNextID.
+    virtual QString KeyField() const = 0;
+    virtual QString KeySource() const = 0;
+    // Step 7: inserts (editMode() false) or updates the row mRecordID.
+    virtual bool WriteRecord(QString *error) = 0;
+    // Called after ClearFields cleared the text and combo boxes, for any
+    // further field of the window.
+    virtual void ClearOtherFields() {}
+
+    // Helpers for WriteRecord: run the statement; an update must change
+    // exactly one row, else the record was removed meanwhile.
+    bool insertRow(const QString &sql, const QVariantList &params, QString *error);
+    bool updateRow(const QString &sql, const QVariantList &params, QString *error);
+
+    // The rights rule: true when the current user may save; shows the refusal.
+    bool CheckRights() const;
+
+    bool mEditMode = false;
+    int mRecordID = 0;
+};
+
+// The record list of most editors: a list box whose item data is the key.
+bool listWidgetSelectedId(const QListWidget *list, int *id);
