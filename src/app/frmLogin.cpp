@@ -70,11 +70,19 @@ void frmLogin::paintEvent(QPaintEvent *)
     p.drawPixmap(rect(), Pictures::loginPicture(size()));
 }
 
-void frmLogin::reject() { cmdCancel_Click(); }
+void frmLogin::reject()
+{
+    // Esc, or the window being closed: the same as Cancel, except after a
+    // successful login, when the window just goes.
+    if (m_loggedIn)
+        QDialog::reject();
+    else
+        cmdCancel_Click();
+}
 
 void frmLogin::cmdCancel_Click()
 {
-    close();
+    hide();
     QCoreApplication::exit(0);
 }
 
@@ -97,6 +105,7 @@ void frmLogin::cmdLogin_Click()
     CloseConnection();
     auto *mdi = new MDI;
     mdi->setAttribute(Qt::WA_DeleteOnClose);
+    m_loggedIn = true;
     close();
     mdi->show();
 }

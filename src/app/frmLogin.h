@@ -27,4 +27,5 @@ private:
     bool checkLogin(const QString &userName, const QString &password);
 
     Ui::frmLogin *ui;
+    bool m_loggedIn = false;
 };

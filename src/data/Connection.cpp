@@ -237,6 +237,11 @@ QVariant RecordSet::value(const QString &column) const
     return i < 0 ? QVariant() : m_query->value(i);
 }
 
+bool RecordSet::hasColumn(const QString &column) const
+{
+    return m_query && m_query->record().indexOf(column) >= 0;
+}
+
 int RecordSet::columnCount() const { return m_query ? m_query->record().count() : 0; }
 
 void RecordSet::close()

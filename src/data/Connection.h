@@ -64,6 +64,7 @@ public:
     QVariant value(int column) const;
     QVariant value(const QString &column) const; // by name, any letter case
     int columnCount() const;
+    bool hasColumn(const QString &column) const;
     void close();
 
 private:

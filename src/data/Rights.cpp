@@ -48,6 +48,12 @@ std::optional<QString> GetUserRights(const QString &sql, const QVariantList &par
     if (!rs.next())
         return std::nullopt;
 
+    for (const char *column : {"UserID", "View", "Save", "Modify"}) {
+        if (!rs.hasColumn(QString::fromLatin1(column))) {
+            Msg::exclamation(QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+            return std::nullopt;
+        }
+    }
     bool ok = true;
     const bool view = flagSet(rs.value(QStringLiteral("View")), &ok);
     const bool save = flagSet(rs.value(QStringLiteral("Save")), &ok);

@@ -1,0 +1,167 @@
+// The login window driven as a user would.
+#include "common/Fixture.h"
+
+#include "app/MDI.h"
+#include "app/frmLogin.h"
+#include "data/Rights.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QtTest>
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void layout();
+    void attempts_data();
+    void attempts();
+    void enterLogsInAndSetsGlobals();
+    void unreachableDatabase();
+};
+
+namespace {
+struct LoginWindow
+{
+    frmLogin w;
+    QLineEdit *user = w.findChild<QLineEdit *>("txtUserName");
+    QLineEdit *password = w.findChild<QLineEdit *>("txtPassword");
+    QPushButton *login = w.findChild<QPushButton *>("cmdLogin");
+
+    void type(const QString &u, const QString &p)
+    {
+        user->clear();
+        password->clear();
+        user->insert(u);
+        password->insert(p);
+    }
+};
+
+MDI *mainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<MDI *>(w); m && m->isVisible())
+            return m;
+    return nullptr;
+}
+
+const QString kOdd = QString::fromUtf8("O'Neil \"x\" %_\\; DROP é");
+const QString kOddPassword = QString::fromUtf8("p'w\" OR '1'='1 ñ%");
+const QString kLongName = QString(25, QChar('n'));
+} // namespace
+
+void TestLogin::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<MDI *>(w))
+            delete w;
+}
+
+void TestLogin::layout()
+{
+    Fixture f(false);
+    LoginWindow l;
+    QCOMPARE(l.w.windowTitle(), QString("Tavelin Login"));
+    QVERIFY(l.w.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(l.user->maxLength(), 50);
+    QCOMPARE(l.password->maxLength(), 50);
+    QCOMPARE(l.password->echoMode(), QLineEdit::Password);
+    QCOMPARE(l.password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, l.password), int('$'));
+    QVERIFY(l.login->isDefault());
+    QCOMPARE(l.w.findChild<QPushButton *>("cmdCancel")->text(), QString("Cancel"));
+    // Tab order: name, password, Login, Cancel.
+    QCOMPARE(l.user->nextInFocusChain(), static_cast<QWidget *>(l.password));
+}
+
+void TestLogin::attempts_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("loggedIn");
+    const QStringList none;
+    const QStringList invalid{"Invalid Username or Password."};
+    QTest::newRow("both blank") << "  " << "  " << QStringList{"Please specify Username."} << false;
+    QTest::newRow("password blank") << "Admin" << "   " << QStringList{"Please specify Password."} << false;
+    QTest::newRow("right") << "Admin" << "secret" << none << true;
+    QTest::newRow("outer blanks ignored") << "  Admin " << " secret  " << none << true;
+    QTest::newRow("name in other case") << "admin" << "secret" << invalid << false;
+    QTest::newRow("password in other case") << "Admin" << "Secret" << invalid << false;
+    QTest::newRow("inner blank counts") << "Ad min" << "secret" << invalid << false;
+    QTest::newRow("odd characters right") << kOdd << kOddPassword << none << true;
+    QTest::newRow("odd characters wrong") << kOdd << "p'w\"" << invalid << false;
+    QTest::newRow("injection as name") << "x' OR '1'='1" << "secret" << invalid << false;
+    QTest::newRow("25 characters") << kLongName << "secret25" << none << true;
+    QTest::newRow("26 characters") << kLongName + "n" << "secret25" << invalid << false;
+}
+
+void TestLogin::attempts()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, loggedIn);
+    Fixture f;
+    f.addUser(1, "Admin", "secret", 0, 0, 1);
+    f.addUser(2, kOdd, kOddPassword, 0, 1, 0);
+    f.addUser(3, kLongName, "secret25", 1, 0, 0);
+    LoginWindow l;
+    l.w.show();
+    l.type(user, password);
+    QTest::mouseClick(l.login, Qt::LeftButton);
+    QCOMPARE(f.takeTexts(), messages);
+    QCOMPARE(mainWindow() != nullptr, loggedIn);
+    QCOMPARE(l.w.isVisible(), !loggedIn);
+    if (!loggedIn) {
+        // The boxes keep their text, and nobody is logged in.
+        QCOMPARE(l.user->text(), user);
+        QCOMPARE(l.password->text(), password);
+        QCOMPARE(int(gUserID), 0);
+        QCOMPARE(gUserRights, QString());
+    }
+}
+
+void TestLogin::enterLogsInAndSetsGlobals()
+{
+    Fixture f;
+    f.addUser(1, "Admin", "secret", 0, 0, 1);
+    f.addUser(12, "Clerk", "pw", 0, 1, 1);
+    LoginWindow l;
+    l.w.show();
+    l.type("Clerk", "pw");
+    QTest::keyClick(l.password, Qt::Key_Return);
+    QVERIFY(f.messages.isEmpty());
+    QCOMPARE(int(gUserID), 12);
+    QCOMPARE(gUserRights, QString("Save"));
+    MDI *m = mainWindow();
+    QVERIFY(m);
+    QCOMPARE(m->windowTitle(), QString("Tavelin"));
+    QVERIFY(!l.w.isVisible());
+}
+
+void TestLogin::unreachableDatabase()
+{
+    Fixture f;
+    f.addUser(1, "Admin", "secret", 0, 0, 1);
+    f.breakDatabase();
+    LoginWindow l;
+    l.w.show();
+    l.type("Admin", "secret");
+    QTest::mouseClick(l.login, Qt::LeftButton);
+    const auto m = f.takeMessages();
+    QCOMPARE(m.size(), 1);
+    QVERIFY(m[0].text.startsWith("Database not found !"));
+    QCOMPARE(m[0].icon, Msg::Icon::Exclamation);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(l.w.isVisible());
+    QCOMPARE(l.user->text(), QString("Admin"));
+    QVERIFY(!mainWindow());
+    if (!f.isPostgres())
+        QVERIFY(!QFile::exists(f.folder() + "/Database/Tavelin.db"));
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_frmLogin.moc"
