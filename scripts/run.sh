@@ -8,9 +8,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/build.sh"
 
 bin="$root/build"
-driver="$(QT_QPA_PLATFORM=offscreen "$bin/tavelin-setup" --help >/dev/null 2>&1; \
-          grep -s '^Driver=' "${XDG_CONFIG_HOME:-$HOME/.config}/Tavelin/Tavelin.conf" | cut -d= -f2 || true)"
-db="$(grep -s '^File=' "${XDG_CONFIG_HOME:-$HOME/.config}/Tavelin/Tavelin.conf" | cut -d= -f2- || true)"
+conf="${XDG_CONFIG_HOME:-$HOME/.config}/Tavelin/Tavelin.conf"
+driver="$(sed -n '/^\[Database\]/,/^\[/s/^Driver=//p' "$conf" 2>/dev/null || true)"
+db="$(sed -n '/^\[Database\]/,/^\[/s/^File=//p' "$conf" 2>/dev/null || true)"
 db="${db:-$bin/Database/Tavelin.db}"
 if [[ "${driver:-QSQLITE}" != "QPSQL" && ! -f "$db" ]]; then
     echo "No database yet at $db: creating it."
