@@ -22,8 +22,12 @@ frmFile::frmFile(QWidget *parent)
     ui->lstFile->setColumnHidden(0, true);
     ui->lstFile->setColumnWidth(1, 180);
     ui->lstFile->header()->setStretchLastSection(true);
-    // When shown, the list lies over the entry fields.
+    // When shown, the list lies over the entry fields; its place is kept
+    // while it is hidden, so the window has room for it.
     ui->lstFile->raise();
+    QSizePolicy policy = ui->lstFile->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    ui->lstFile->setSizePolicy(policy);
     setupEditor();
     Form_Load();
 }
