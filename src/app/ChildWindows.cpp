@@ -1,5 +1,9 @@
 // The child windows the main window opens, by name. Each window adds its line.
 #include "app/ChildWindow.h"
+#include "lists/frmDocCat.h"
+#include "lists/frmDocChildCat.h"
+#include "lists/frmDocSubCat.h"
+#include "lists/frmFile.h"
 
 #include <QHash>
 #include <QWidget>
@@ -11,6 +15,10 @@ using Factory = std::function<QWidget *()>;
 const QHash<QString, Factory> &factories()
 {
     static const QHash<QString, Factory> table = {
+        {QStringLiteral("frmDocCat"), [] { return new frmDocCat; }},
+        {QStringLiteral("frmDocSubCat"), [] { return new frmDocSubCat; }},
+        {QStringLiteral("frmDocChildCat"), [] { return new frmDocChildCat; }},
+        {QStringLiteral("frmFile"), [] { return new frmFile; }},
     };
     return table;
 }

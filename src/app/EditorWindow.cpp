@@ -177,7 +177,12 @@ void EditorWindow::SaveRecord()
         return;
     }
     // 5. Duplicate check.
-    if (IsDuplicate()) {
+    bool duplicate = false;
+    if (!CheckDuplicate(&duplicate, &error)) {
+        fail();
+        return;
+    }
+    if (duplicate) {
         gConnection->rollbackTrans();
         CloseConnection();
         Msg::exclamation(DuplicateMessage());

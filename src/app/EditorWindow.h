@@ -23,8 +23,9 @@ public:
     int recordId() const { return mRecordID; }
 
 public slots:
-    // The one handler of the button row.
-    void cmd_Click(int index);
+    // The one handler of the button row. A window with buttons of its own
+    // (index 4 and up) overrides it and passes the others on.
+    virtual void cmd_Click(int index);
     void ResetForm();
     void ClearFields();
     void ShowList();
@@ -54,6 +55,15 @@ protected:
     virtual bool ValidateFields() = 0;
     // Step 5: whether the stored name exists in another row. Default: no check.
     virtual bool IsDuplicate() { return false; }
+    // Step 5 where the look-up itself can fail: sets *duplicate, or answers
+    // false with *error, and the save is rolled back with that error.
+    // Default: IsDuplicate(), which cannot fail.
+    virtual bool CheckDuplicate(bool *duplicate, QString *error)
+    {
+        Q_UNUSED(error);
+        *duplicate = IsDuplicate();
+        return true;
+    }
     virtual QString DuplicateMessage() const { return QString(); }
     // Step 6: the key column and the table for GetNextID.
     virtual QString KeyField() const = 0;

@@ -1,0 +1,57 @@
+#include "lists/ListEditorSupport.h"
+
+#include "data/Connection.h"
+#include "data/GenMod.h"
+#include "platform/ClickComboBox.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+bool ApplyFieldCaptions(QWidget *window, const QList<CaptionLabel> &labels, const char *titleColumn,
+                        QString *error)
+{
+    RecordSet rs;
+    if (!rs.open(gConnection,
+                 QStringLiteral("SELECT DocType, DocCat, DocSubCat, DocChildCat, DocTitle1, DocTitle2 "
+                                "FROM FieldCaptions"),
+                 {}, error))
+        return false;
+    if (!rs.next())
+        return true; // no row: the design captions stay
+    for (const CaptionLabel &c : labels)
+        c.label->setText(TrimSpaces(rs.value(QLatin1String(c.column)).toString()) + QStringLiteral(" :"));
+    window->setWindowTitle(TrimSpaces(rs.value(QLatin1String(titleColumn)).toString()));
+    return true;
+}
+
+bool NameTaken(const char *table, const char *keyColumn, const char *nameColumn, const QString &storedName,
+               bool editMode, int recordId, bool *taken, QString *error)
+{
+    const QString key = QLatin1String(keyColumn);
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE casefold(%3) = casefold(?)")
+                      .arg(key, QLatin1String(table), QLatin1String(nameColumn));
+    QVariantList params{storedName};
+    if (editMode) {
+        sql += QStringLiteral(" AND %1 <> ?").arg(key);
+        params << recordId;
+    }
+    RecordSet rs;
+    if (!rs.open(gConnection, sql, params, error))
+        return false;
+    *taken = rs.next();
+    return true;
+}
+
+void SelectComboById(ClickComboBox *box, const QVariant &id)
+{
+    // FindComboIndex on an empty box would only report an error; there is
+    // nothing to find in it.
+    box->setListIndex(box->count() > 0 ? FindComboIndex(id, box) : -1);
+}
+
+QString StoredText(const QLineEdit *box)
+{
+    const QString text = StoredForm(box->text());
+    return text.isNull() ? QStringLiteral("") : text;
+}
+

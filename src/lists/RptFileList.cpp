@@ -1,0 +1,6 @@
+#include "lists/RptFileList.h"
+
+// Stand-in until the report itself is in place.
+void ShowFileList()
+{
+}

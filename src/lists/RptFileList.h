@@ -1,0 +1,4 @@
+#pragma once
+
+// Previews the list of all registered paper files.
+void ShowFileList();
