@@ -1,6 +1,8 @@
 // The child windows the main window opens, by name. Each window adds its line.
 #include "app/ChildWindow.h"
 
+#include "lists/frmDocType.h"
+
 #include <QHash>
 #include <QWidget>
 #include <functional>
@@ -11,6 +13,7 @@ using Factory = std::function<QWidget *()>;
 const QHash<QString, Factory> &factories()
 {
     static const QHash<QString, Factory> table = {
+        {QStringLiteral("frmDocType"), [] { return new frmDocType; }},
     };
     return table;
 }
