@@ -128,7 +128,7 @@ protected:
 namespace {
 using MdiParts::ImageButton;
 
-struct ButtonSpec
+struct ButtonDef
 {
     const char *control;
     const char *key;
@@ -138,7 +138,7 @@ struct ButtonSpec
     void (MDI::*click)();
 };
 
-const ButtonSpec Buttons[] = {
+const ButtonDef Buttons[] = {
     {"ImgPersonal", "Personal", "Personal details", false, 0, &MDI::ImgPersonal_Click},
     {"ImgSettings", "Settings", "Settings", false, 0, &MDI::ImgSettings_Click},
     {"ImgLogin", "Login", "Login details", false, 0, &MDI::ImgLogin_Click},
@@ -193,8 +193,8 @@ MDI::MDI(QWidget *parent)
 
     int y = PanelTop;
     for (int i = 0; i < ButtonCount; ++i) {
-        const ButtonSpec &spec = Buttons[i];
-        if (i > 0 && spec.group != Buttons[i - 1].group) {
+        const ButtonDef &def = Buttons[i];
+        if (i > 0 && def.group != Buttons[i - 1].group) {
             // A white line across the panel, in the middle of the wider gap.
             auto *line = new QWidget(panel);
             line->setObjectName(QLatin1String(LineNames[Buttons[i - 1].group]));
@@ -207,13 +207,13 @@ MDI::MDI(QWidget *parent)
             y += GroupGap - ButtonGap;
         }
         auto *button = new ImageButton(panel);
-        button->setObjectName(QLatin1String(spec.control));
+        button->setObjectName(QLatin1String(def.control));
         button->move(0, y);
         button->onClick = [this, i] { (this->*Buttons[i].click)(); };
         button->onMove = [this, i] { ButtonMouseMove(i); };
         m_buttons << button;
-        m_normalFaces << Pictures::buttonFace(QLatin1String(spec.caption), false);
-        m_hoverFaces << Pictures::buttonFace(QLatin1String(spec.caption), true);
+        m_normalFaces << Pictures::buttonFace(QLatin1String(def.caption), false);
+        m_hoverFaces << Pictures::buttonFace(QLatin1String(def.caption), true);
         y += Pictures::ButtonFaceSize.height() + ButtonGap;
     }
     panel->setMinimumHeight(y + PanelTop);
