@@ -1,14 +1,68 @@
 #include "app/ChildWindow.h"
 
+#include "app/Pictures.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPalette>
 #include <QWidget>
+#include <cmath>
 
-void CenterForm(QWidget *)
+namespace {
+// Centres its window when the window is first shown.
+class CenterOnFirstShow : public QObject
 {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            auto *window = static_cast<QWidget *>(watched);
+            window->removeEventFilter(this);
+            CenterForm(window);
+            deleteLater();
+        }
+        return false;
+    }
+};
+} // namespace
+
+QPointF CenterFormPosition(const QSizeF &workspace, const QSizeF &outer)
+{
+    return QPointF(workspace.width() / 2.0 - outer.width() / 2.0,
+                   workspace.height() / 2.0 - outer.height() / 2.0);
+}
+
+void CenterForm(QWidget *window)
+{
+    // The outer window is the sub-window frame that holds the child.
+    QWidget *outer = window;
+    auto *sub = qobject_cast<QMdiSubWindow *>(window);
+    if (!sub)
+        sub = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    if (!sub || !sub->mdiArea())
+        return;
+    outer = sub;
+    const QPointF pos = CenterFormPosition(sub->mdiArea()->viewport()->size(), outer->size());
+    // Half pixels fall to the pixel on their left or above.
+    outer->move(static_cast<int>(std::floor(pos.x())), static_cast<int>(std::floor(pos.y())));
 }
 
 void ChildWindowPrologue(QWidget *window)
 {
+    // 1. The workspace picture, drawn unscaled from the top-left corner;
+    // 2. the button-face colour under it.
+    QPalette pal = window->palette();
+    const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+    QBrush background(Pictures::workspacePicture());
+    background.setColor(buttonFace);
+    pal.setBrush(QPalette::Window, background);
+    // Captions on the picture stay readable in white.
+    pal.setColor(QPalette::WindowText, Qt::white);
+    window->setPalette(pal);
     window->setAutoFillBackground(true);
-    CenterForm(window);
+    // 3. CenterForm, once the window sits in the workspace at its size.
+    window->installEventFilter(new CenterOnFirstShow(window));
 }

@@ -1,14 +1,23 @@
 #pragma once
+#include <QPointF>
+#include <QSizeF>
 #include <QString>
 
 class QWidget;
 
 // Centres a child window in the main window's workspace (no clamping: a
-// window larger than the workspace gets a negative position).
+// window larger than the workspace gets a negative position). A window that
+// does not lie in the main window's workspace stays where it is.
 void CenterForm(QWidget *window);
 
+// The position CenterForm gives: half the workspace size minus half the
+// window's outer size, exactly (halves of odd sizes included).
+QPointF CenterFormPosition(const QSizeF &workspace, const QSizeF &outer);
+
 // The first steps of every child window's loading: the main window's
-// background picture, the button-face back colour, CenterForm.
+// background picture, the button-face back colour, CenterForm. Call it first
+// in the constructor; the centring itself runs when the window is first
+// shown, once it sits in the workspace at its full size.
 void ChildWindowPrologue(QWidget *window);
 
 // Creates the child window the main window knows by this name

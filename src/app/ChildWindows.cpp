@@ -3,6 +3,7 @@
 #include "lists/frmDocCat.h"
 #include "lists/frmDocChildCat.h"
 #include "lists/frmDocSubCat.h"
+#include "lists/frmDocType.h"
 #include "lists/frmFile.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@ using Factory = std::function<QWidget *()>;
 const QHash<QString, Factory> &factories()
 {
     static const QHash<QString, Factory> table = {
+        {QStringLiteral("frmDocType"), [] { return new frmDocType; }},
         {QStringLiteral("frmDocCat"), [] { return new frmDocCat; }},
         {QStringLiteral("frmDocSubCat"), [] { return new frmDocSubCat; }},
         {QStringLiteral("frmDocChildCat"), [] { return new frmDocChildCat; }},

@@ -176,9 +176,13 @@ void EditorWindow::SaveRecord()
         fail();
         return;
     }
-    // 5. Duplicate check.
+    // 5. Duplicate check; a look-up that fails fails the save.
     bool duplicate = false;
-    if (!CheckDuplicate(&duplicate, &error)) {
+    mLookupFailed = false;
+    if (!CheckDuplicate(&duplicate, &error) || mLookupFailed) {
+        if (mLookupFailed)
+            error = mLookupError;
+        mLookupFailed = false;
         fail();
         return;
     }
@@ -190,13 +194,12 @@ void EditorWindow::SaveRecord()
     }
     // 6. New key.
     if (!mEditMode) {
-        const qint64 next = GetNextID(KeyField(), KeySource());
-        if (next > MaxRecordId) {
-            error = QStringLiteral("Overflow");
+        int next = 0;
+        if (!NextRecordId(&next, &error)) {
             fail();
             return;
         }
-        mRecordID = static_cast<int>(next);
+        mRecordID = next;
     }
     // 7. Write, 8. commit.
     if (!WriteRecord(&error) || !gConnection->commitTrans(&error)) {
@@ -223,5 +226,41 @@ bool EditorWindow::updateRow(const QString &sql, const QVariantList &params, QSt
         *error = QStringLiteral("The record could not be saved: it was removed by another user.");
         return false;
     }
+    return true;
+}
+
+bool EditorWindow::DuplicateExists(const QString &fields, const QString &source, const QVariantList &params)
+{
+    RecordSet rs;
+    QString error;
+    if (!rs.open(gConnection, QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + source, params, &error)) {
+        mLookupFailed = true;
+        mLookupError = error;
+        return false;
+    }
+    return rs.next();
+}
+
+bool EditorWindow::NextRecordId(int *id, QString *error)
+{
+    RecordSet rs;
+    const QString sql = QStringLiteral("SELECT Max(") + KeyField() + QStringLiteral(") FROM ") + KeySource();
+    if (!rs.open(gConnection, sql, {}, error))
+        return false;
+    const QVariant largest = rs.next() ? rs.value(0) : QVariant();
+    qint64 next = 1;
+    if (!largest.isNull()) {
+        bool ok = false;
+        next = largest.toLongLong(&ok) + 1;
+        if (!ok) {
+            *error = QStringLiteral("Type mismatch");
+            return false;
+        }
+    }
+    if (next > MaxRecordId) {
+        *error = QStringLiteral("Overflow");
+        return false;
+    }
+    *id = static_cast<int>(next);
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QtTest>
@@ -55,9 +56,12 @@ const QString kLongName = QString(25, QChar('n'));
 
 void TestLogin::cleanup()
 {
+    QList<QPointer<MDI>> windows;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<MDI *>(w))
-            delete w;
+        if (auto *m = qobject_cast<MDI *>(w))
+            windows << m;
+    for (const QPointer<MDI> &m : windows)
+        delete m.data();
 }
 
 void TestLogin::layout()
