@@ -73,7 +73,7 @@ frmSearchDocument::frmSearchDocument(QWidget *parent)
     ui->lstList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->lstList->verticalHeader()->setDefaultSectionSize(ui->lstList->fontMetrics().height() + 6);
     ui->lstList->horizontalHeader()->setHighlightSections(false);
-    ui->lstList->horizontalHeader()->setStretchLastSection(false);
+    ui->lstList->horizontalHeader()->setStretchLastSection(true);
     ui->lstList->setColumnHidden(SearchResultModel::ColIndexID, true);
     ui->lstList->setColumnHidden(SearchResultModel::ColFilePath, true);
     const int widths[SearchResultModel::ColumnCount] = {0, 200, 200, 95, 95, 140, 160, 90, 0};
