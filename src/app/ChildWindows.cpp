@@ -1,5 +1,6 @@
 // The child windows the main window opens, by name. Each window adds its line.
 #include "app/ChildWindow.h"
+#include "index/frmSearchDocument.h"
 #include "lists/frmDocCat.h"
 #include "lists/frmDocChildCat.h"
 #include "lists/frmDocSubCat.h"
@@ -21,6 +22,7 @@ const QHash<QString, Factory> &factories()
         {QStringLiteral("frmDocSubCat"), [] { return new frmDocSubCat; }},
         {QStringLiteral("frmDocChildCat"), [] { return new frmDocChildCat; }},
         {QStringLiteral("frmFile"), [] { return new frmFile; }},
+        {QStringLiteral("frmSearchDocument"), [] { return new frmSearchDocument; }},
     };
     return table;
 }

@@ -1,0 +1,408 @@
+#include "index/frmSearchDocument.h"
+#include "ui_frmSearchDocument.h"
+
+#include "app/ChildWindow.h"
+#include "data/Connection.h"
+#include "data/GenMod.h"
+#include "index/SearchResultModel.h"
+#include "index/rptSearchReport.h"
+#include "platform/Environment.h"
+#include "platform/Launcher.h"
+#include "platform/MessageBox.h"
+#include "platform/Settings.h"
+#include "platform/WaitCursor.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QShortcut>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+// The viewer setting for a file path's ending, or empty for none.
+QString ViewerKind(const QString &path)
+{
+    QString ending = path.size() < 4 ? path : path.right(4);
+    ending.remove(QLatin1Char('.'));
+    ending = ending.toUpper();
+    if (ending == QLatin1String("DOC") || ending == QLatin1String("DOCX"))
+        return QStringLiteral("Word");
+    if (ending == QLatin1String("GIF") || ending == QLatin1String("BMP") || ending == QLatin1String("JPG")
+        || ending == QLatin1String("PNG"))
+        return QStringLiteral("Image");
+    if (ending == QLatin1String("XLS") || ending == QLatin1String("XLSX"))
+        return QStringLiteral("Excel");
+    if (ending == QLatin1String("PDF"))
+        return QStringLiteral("PDF");
+    return QString();
+}
+
+SearchCriteria::Choice ChoiceOf(const QComboBox *box)
+{
+    SearchCriteria::Choice c;
+    const int i = box->currentIndex();
+    if (i >= 0) {
+        c.selected = true;
+        c.id = box->itemData(i).toInt();
+        c.text = box->itemText(i);
+    }
+    return c;
+}
+
+// The caption of a report column: the label's caption trimmed, without its last character.
+QString WithoutLastChar(const QString &caption)
+{
+    const QString t = TrimSpaces(caption);
+    return t.left(t.size() - 1);
+}
+} // namespace
+
+frmSearchDocument::frmSearchDocument(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::frmSearchDocument)
+    , mModel(new SearchResultModel(this))
+    , mShowReport(ShowSearchReport)
+{
+    ChildWindowPrologue(this);
+    ui->setupUi(this);
+
+    ui->lstList->setModel(mModel);
+    ui->lstList->verticalHeader()->setVisible(false);
+    ui->lstList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui->lstList->verticalHeader()->setDefaultSectionSize(ui->lstList->fontMetrics().height() + 6);
+    ui->lstList->horizontalHeader()->setHighlightSections(false);
+    ui->lstList->horizontalHeader()->setStretchLastSection(true);
+    ui->lstList->setColumnHidden(SearchResultModel::ColIndexID, true);
+    ui->lstList->setColumnHidden(SearchResultModel::ColFilePath, true);
+    const int widths[SearchResultModel::ColumnCount] = {0, 200, 200, 95, 95, 140, 160, 90, 0};
+    for (int c = 1; c < SearchResultModel::ColFilePath; ++c)
+        ui->lstList->setColumnWidth(c, widths[c]);
+
+    // No button reacts to Enter; Esc closes the window.
+    for (QPushButton *b : {ui->cmd_0, ui->cmd_1, ui->cmd_2, ui->cmdSearch}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(ui->cmd_0, &QPushButton::clicked, this, [this] { cmd_Click(0); });
+    connect(ui->cmd_1, &QPushButton::clicked, this, [this] { cmd_Click(1); });
+    connect(ui->cmd_2, &QPushButton::clicked, this, [this] { cmd_Click(2); });
+    connect(ui->cmdSearch, &QPushButton::clicked, this, &frmSearchDocument::cmdSearch_Click);
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, [this] { cmd_Click(1); });
+
+    connect(ui->cboDocCategory, &ClickComboBox::Click, this, &frmSearchDocument::cboDocCategory_Click);
+    connect(ui->cboDocSubCategory, &ClickComboBox::Click, this, &frmSearchDocument::cboDocSubCategory_Click);
+    connect(ui->dtpDocFrom, &NullableDatePicker::Change, this, &frmSearchDocument::dtpDocFrom_Change);
+    connect(ui->dtpDocTo, &NullableDatePicker::Change, this, &frmSearchDocument::dtpDocTo_Change);
+    connect(ui->dtpFollowUpFrom, &NullableDatePicker::Change, this, &frmSearchDocument::dtpFollowUpFrom_Change);
+    connect(ui->dtpFollowUpTo, &NullableDatePicker::Change, this, &frmSearchDocument::dtpFollowUpTo_Change);
+    connect(ui->lstList, &QAbstractItemView::doubleClicked, this, &frmSearchDocument::lstList_DblClick);
+
+    Form_Load();
+}
+
+frmSearchDocument::~frmSearchDocument() { delete ui; }
+
+void frmSearchDocument::Form_Load()
+{
+    ResetForm();
+    if (!OpenConnection())
+        return;
+    FillCombo(QStringLiteral("TypeID, DocType"), QStringLiteral("DocumentType ORDER BY casefold(DocType)"),
+              ui->cboDocType);
+    FillCombo(QStringLiteral("CatID, DocCategory"),
+              QStringLiteral("DocumentCategory ORDER BY casefold(DocCategory)"), ui->cboDocCategory);
+    FillCombo(QStringLiteral("FileID, FileNumber"), QStringLiteral("\"File\" ORDER BY casefold(FileNumber)"),
+              ui->cboFileNo);
+
+    RecordSet rs;
+    QString error;
+    if (!rs.open(gConnection,
+                 QStringLiteral("SELECT DocType, DocCat, DocSubCat, DocChildCat, DocTitle1, DocTitle2 "
+                                "FROM FieldCaptions"),
+                 {}, &error)) {
+        CloseConnection();
+        Msg::critical(error);
+        return;
+    }
+    if (rs.next()) {
+        QLabel *const labels[] = {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat,
+                                  ui->lblDocChildCat, ui->lblTitle1, ui->lblTitle2};
+        for (int i = 0; i < 6; ++i)
+            labels[i]->setText(TrimSpaces(rs.value(i).toString()) + QStringLiteral(" :"));
+    } else {
+        ui->lblDocType->setText(QStringLiteral("Doc. Type :"));
+        ui->lblDocCategory->setText(QStringLiteral("Doc. Category :"));
+        ui->lblDocSubCat->setText(QStringLiteral("Doc. Sub-Category :"));
+        ui->lblDocChildCat->setText(QStringLiteral("Doc. Child Category :"));
+        ui->lblTitle1->setText(QStringLiteral("Doc. Title 1 :"));
+        ui->lblTitle2->setText(QStringLiteral("Doc. Title 2 :"));
+    }
+    rs.close();
+    CloseConnection();
+}
+
+void frmSearchDocument::cmd_Click(int index)
+{
+    switch (index) {
+    case 0: ResetForm(); break;
+    case 1: CloseWindow(); break;
+    case 2: PrintList(); break;
+    default: break;
+    }
+}
+
+void frmSearchDocument::CloseWindow()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void frmSearchDocument::ResetForm()
+{
+    for (QLineEdit *t : {ui->txtTitle1, ui->txtTitle2, ui->txtBookmark, ui->txtRemarks})
+        t->clear();
+    for (QComboBox *c : {ui->cboDocType, ui->cboDocCategory, ui->cboDocSubCategory, ui->cboDocChildCategory,
+                         ui->cboFileNo})
+        c->setCurrentIndex(-1);
+    // Today first, then no date: ticking a box starts from today.
+    for (NullableDatePicker *p : {ui->dtpDocFrom, ui->dtpDocTo, ui->dtpFollowUpFrom, ui->dtpFollowUpTo}) {
+        p->setValue(Env::today());
+        p->clear();
+    }
+    mModel->clear();
+    mQueryText.clear();
+}
+
+void frmSearchDocument::cboDocCategory_Click()
+{
+    if (ui->cboDocCategory->currentIndex() < 0)
+        return;
+    if (!OpenConnection())
+        return;
+    FillCombo(QStringLiteral("SubCatID, SubCategory"), QStringLiteral("DocumentSubCategory WHERE CatID = ?"),
+              ui->cboDocSubCategory, {ui->cboDocCategory->selectedId()});
+    CloseConnection();
+}
+
+void frmSearchDocument::cboDocSubCategory_Click()
+{
+    if (ui->cboDocSubCategory->currentIndex() < 0)
+        return;
+    if (!OpenConnection())
+        return;
+    FillCombo(QStringLiteral("ChildCatID, ChildCategory"),
+              QStringLiteral("DocumentChildCategory WHERE SubCatID = ?"), ui->cboDocChildCategory,
+              {ui->cboDocSubCategory->selectedId()});
+    CloseConnection();
+}
+
+// A start picker hands its value to its end picker; an end picker left
+// without a date takes the start picker's value. The pickers report only real
+// changes, so the two handlers come to rest.
+void frmSearchDocument::dtpDocFrom_Change() { ui->dtpDocTo->setValue(ui->dtpDocFrom->value()); }
+
+void frmSearchDocument::dtpDocTo_Change()
+{
+    if (!ui->dtpDocTo->hasDate())
+        ui->dtpDocTo->setValue(ui->dtpDocFrom->value());
+}
+
+void frmSearchDocument::dtpFollowUpFrom_Change()
+{
+    ui->dtpFollowUpTo->setValue(ui->dtpFollowUpFrom->value());
+}
+
+void frmSearchDocument::dtpFollowUpTo_Change()
+{
+    if (!ui->dtpFollowUpTo->hasDate())
+        ui->dtpFollowUpTo->setValue(ui->dtpFollowUpFrom->value());
+}
+
+SearchCriteria frmSearchDocument::Criteria() const
+{
+    SearchCriteria c;
+    c.docType = ChoiceOf(ui->cboDocType);
+    c.docCategory = ChoiceOf(ui->cboDocCategory);
+    c.docSubCategory = ChoiceOf(ui->cboDocSubCategory);
+    c.docChildCategory = ChoiceOf(ui->cboDocChildCategory);
+    c.fileNo = ChoiceOf(ui->cboFileNo);
+    c.title1 = ui->txtTitle1->text();
+    c.title2 = ui->txtTitle2->text();
+    c.bookmark = ui->txtBookmark->text();
+    c.remarks = ui->txtRemarks->text();
+    c.docFrom = ui->dtpDocFrom->value();
+    c.docTo = ui->dtpDocTo->value();
+    c.followUpFrom = ui->dtpFollowUpFrom->value();
+    c.followUpTo = ui->dtpFollowUpTo->value();
+    c.captionDocType = ui->lblDocType->text();
+    c.captionDocCategory = ui->lblDocCategory->text();
+    c.captionDocSubCat = ui->lblDocSubCat->text();
+    c.captionDocChildCat = ui->lblDocChildCat->text();
+    c.captionTitle1 = ui->lblTitle1->text();
+    c.captionTitle2 = ui->lblTitle2->text();
+    return c;
+}
+
+SearchQuery frmSearchDocument::BuildQuery()
+{
+    // Needs no connection: without one (printing builds only the text) the
+    // comparison is written for SQLite.
+    const QString like = gConnection ? likeOperator(*gConnection) : defaultLikeOperator();
+    SearchQuery query = BuildSearchQuery(Criteria(), like);
+    mQueryText = query.queryText;
+    return query;
+}
+
+void frmSearchDocument::cmdSearch_Click()
+{
+    WaitCursor wait;
+    if (OpenConnection()) {
+        const SearchQuery query = BuildQuery();
+        FillListView(query);
+        CloseConnection();
+    }
+    ui->lblNoOfRecords->setText(QStringLiteral("(") + QString::number(mModel->rowCount())
+                                + QStringLiteral(" Record/s found)"));
+}
+
+void frmSearchDocument::FillListView(const SearchQuery &query)
+{
+    RecordSet rs;
+    QString error;
+    if (!rs.open(gConnection, query.sql, query.params, &error)) {
+        Msg::critical(error);
+        return;
+    }
+    std::vector<SearchResultRow> rows;
+    while (rs.next()) {
+        SearchResultRow r;
+        bool ok = false;
+        const QVariant id = rs.value(0);
+        r.indexId = id.toInt(&ok);
+        const QVariant docDate = rs.value(3);
+        const QVariant followupDate = rs.value(4);
+        const QVariant fileNumber = rs.value(7);
+        QString failure;
+        if (id.isNull() || docDate.isNull() || followupDate.isNull() || fileNumber.isNull())
+            failure = QStringLiteral("Invalid use of Null");
+        else if (!ok)
+            failure = QStringLiteral("Type mismatch");
+        if (failure.isEmpty()) {
+            r.docDate = docDate.toDate();
+            r.followupDate = followupDate.toDate();
+            if (!r.docDate.isValid() || !r.followupDate.isValid())
+                failure = QStringLiteral("Type mismatch");
+        }
+        if (!failure.isEmpty()) {
+            // The rows read so far stay listed.
+            rs.close();
+            mModel->setRows(std::move(rows));
+            Msg::critical(failure);
+            return;
+        }
+        r.title1 = TrimSpaces(rs.value(1).toString());
+        r.title2 = TrimSpaces(rs.value(2).toString());
+        r.bookmark = TrimSpaces(rs.value(5).toString());
+        r.remarks = TrimSpaces(rs.value(6).toString());
+        r.fileNumber = TrimSpaces(fileNumber.toString());
+        r.filePath = TrimSpaces(rs.value(8).toString());
+        rows.push_back(std::move(r));
+    }
+    rs.close();
+    mModel->setRows(std::move(rows));
+}
+
+void frmSearchDocument::lstList_DblClick()
+{
+    if (mModel->rowCount() == 0)
+        return;
+    const QModelIndexList selected = ui->lstList->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return;
+    const QString path = TrimSpaces(mModel->text(selected.first().row(), SearchResultModel::ColFilePath));
+    const QString kind = ViewerKind(path);
+    if (kind.isEmpty())
+        return;
+    const QString program = AppSettings::value(QStringLiteral("Settings/") + kind).toString();
+    const QFileInfo info(program);
+    if (TrimSpaces(program).isEmpty() || !info.isFile() || !info.isExecutable()) {
+        Msg::critical(QStringLiteral("Program executable not found.") + QLatin1Char('\n')
+                      + QStringLiteral("Please verify path under Settings."));
+        return;
+    }
+    QString error;
+    if (!Launcher::start(program, {path}, &error))
+        Msg::critical(error);
+}
+
+void frmSearchDocument::PrintList()
+{
+    const int count = mModel->rowCount();
+    if (count == 0)
+        return;
+    WaitCursor wait;
+    BuildQuery(); // for mQueryText only: the rows printed are those listed
+    if (!OpenConnection())
+        return;
+
+    // Rows go in blocks of this many per statement, so that a shared
+    // database gets few round trips.
+    constexpr int kBlock = 100;
+    auto insertText = [](int rows) {
+        QString sql = QStringLiteral("INSERT INTO PrintSearchResult (Title1, Title2, DocDate, FollowUpDate, "
+                                     "Bookmark, Remarks, FileNumber, FilePath) VALUES ");
+        for (int i = 0; i < rows; ++i)
+            sql += i == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?)");
+        return sql;
+    };
+
+    QString error;
+    bool ok = gConnection->beginTrans(&error)
+        && gConnection->execute(QStringLiteral("DELETE FROM PrintSearchResult"), {}, &error);
+    if (ok) {
+        QSqlQuery full(gConnection->database());
+        bool prepared = false;
+        for (int start = 0; ok && start < count; start += kBlock) {
+            const int n = std::min(kBlock, count - start);
+            QSqlQuery partial(gConnection->database());
+            QSqlQuery &q = n == kBlock ? full : partial;
+            if (n != kBlock || !prepared) {
+                if (!q.prepare(insertText(n))) {
+                    error = describeError(q.lastError());
+                    ok = false;
+                    break;
+                }
+                prepared = prepared || n == kBlock;
+            }
+            for (int row = start; row < start + n; ++row)
+                for (int col = SearchResultModel::ColTitle1; col <= SearchResultModel::ColFilePath; ++col)
+                    q.addBindValue(TrimSpaces(mModel->text(row, col)));
+            if (!q.exec()) {
+                error = describeError(q.lastError());
+                ok = false;
+            }
+        }
+    }
+    ok = ok && gConnection->commitTrans(&error);
+    if (!ok) {
+        gConnection->rollbackTrans();
+        CloseConnection();
+        wait.restore();
+        Msg::critical(error);
+        return;
+    }
+    CloseConnection();
+
+    const QString query = TrimSpaces(mQueryText);
+    const QString queryLabel = query.isEmpty() ? QStringLiteral("All Records") : query;
+    const QString title1Label = WithoutLastChar(ui->lblTitle1->text()) + QStringLiteral("/");
+    const QString title2Label = WithoutLastChar(ui->lblTitle2->text());
+    if (mShowReport)
+        mShowReport(queryLabel, title1Label, title2Label);
+}
