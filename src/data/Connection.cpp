@@ -112,6 +112,9 @@ bool DbConnection::open(const DbSettings &s, QString *error, bool *authFailed)
                 *error = describeError(q.lastError());
             return false;
         }
+        // Reads large indexes straight from the mapped file instead of
+        // copying every page through the page cache.
+        q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
     }
     return true;
 }
