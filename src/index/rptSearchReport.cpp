@@ -21,7 +21,7 @@ Report::Layout rptSearchReportLayout()
     {
         qreal x, w;
     };
-    const Column c1{0, 170}, c2{174, 74}, c3{252, 146}, c4{402, w - 402};
+    const Column c1{0, 150}, c2{154, 64}, c3{222, 140}, c4{366, w - 366};
 
     l.reportHeader.name = QStringLiteral("ReportHeader");
     l.reportHeader.height = 20;
