@@ -68,9 +68,8 @@ QString displayText(const QVariant &value)
 
 // Breaks a text into the lines that fit the width: at word boundaries, or
 // anywhere in a word too long for a line (a file path).
-QStringList wrap(const QString &text, const QFont &font, qreal width)
+QStringList wrap(const QString &text, const Metrics &m, const QFont &font, qreal width)
 {
-    const Metrics &m = metricsFor(font);
     QStringList out;
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (const QString &para : paragraphs) {
@@ -120,34 +119,70 @@ bool overlapsHorizontally(const QRectF &a, const QRectF &b)
     return a1 < b2 && b1 < a2;
 }
 
+// What a section's placing needs beyond the rows, worked out once: the
+// elements from top to bottom, the boxes above each one that push it down,
+// the fonts' metrics and the bound columns.
+struct Prepared
+{
+    const Section *section = nullptr;
+    QList<int> order;
+    QList<QList<int>> above;
+    QList<const Metrics *> metrics;
+    QList<int> columns;
+    QList<bool> templated;
+
+    Prepared(const Section &s, const Data *data)
+        : section(&s)
+    {
+        const int n = int(s.elements.size());
+        order.resize(n);
+        above.resize(n);
+        metrics.resize(n);
+        columns.fill(-1, n);
+        templated.fill(false, n);
+        for (int i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return s.elements[a].rect.normalized().top() < s.elements[b].rect.normalized().top();
+        });
+        for (int k = 0; k < n; ++k) {
+            const int i = order[k];
+            const Element &e = s.elements[i];
+            const QRectF r = e.rect.normalized();
+            for (int kk = 0; kk < k; ++kk) {
+                const int j = order[kk];
+                const QRectF rj = s.elements[j].rect.normalized();
+                if (rj.bottom() <= r.top() + 0.01 && overlapsHorizontally(rj, r))
+                    above[i] << j;
+            }
+            if (e.kind == Element::Line)
+                continue;
+            metrics[i] = &metricsFor(e.font);
+            if (e.kind == Element::Field && data)
+                columns[i] = data->columnIndex(e.column);
+            templated[i] = e.kind == Element::Label
+                && (e.text.contains(QLatin1String("%p")) || e.text.contains(QLatin1String("%P")));
+        }
+    }
+};
+
 // Places a section's elements for one row (row < 0: no data). Boxes that grow
 // push down what lies below them in the same columns, and the section grows
 // with them.
-Placed place(const Section &section, const Data *data, int row)
+Placed place(const Prepared &prep, const Data *data, int row)
 {
+    const Section &section = *prep.section;
     Placed p;
     const int n = int(section.elements.size());
     QList<qreal> shift(n, 0.0), grow(n, 0.0);
-    QList<int> order(n);
-    for (int i = 0; i < n; ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return section.elements[a].rect.normalized().top() < section.elements[b].rect.normalized().top();
-    });
-
     QList<TextItem> texts(n);
-    QList<bool> isText(n, false);
     for (int k = 0; k < n; ++k) {
-        const int i = order[k];
+        const int i = prep.order[k];
         const Element &e = section.elements[i];
         const QRectF r = e.rect.normalized();
         qreal s = 0;
-        for (int kk = 0; kk < k; ++kk) {
-            const int j = order[kk];
-            const QRectF rj = section.elements[j].rect.normalized();
-            if (rj.bottom() <= r.top() + 0.01 && overlapsHorizontally(rj, r))
-                s = std::max(s, shift[j] + grow[j]);
-        }
+        for (int j : prep.above[i])
+            s = std::max(s, shift[j] + grow[j]);
         shift[i] = s;
         if (e.kind == Element::Line)
             continue;
@@ -156,12 +191,12 @@ Placed place(const Section &section, const Data *data, int row)
         if (e.kind == Element::Label)
             text = e.text;
         else if (data && row >= 0) {
-            const int c = data->columnIndex(e.column);
+            const int c = prep.columns[i];
             if (c >= 0 && c < data->rows[row].size())
                 text = displayText(data->rows[row][c]);
         }
-        const Metrics &m = metricsFor(e.font);
-        TextItem t;
+        const Metrics &m = *prep.metrics[i];
+        TextItem &t = texts[i];
         t.name = e.name;
         t.text = text;
         t.font = e.font;
@@ -171,27 +206,26 @@ Placed place(const Section &section, const Data *data, int row)
         t.ascent = m.ascent;
         qreal height = r.height();
         if (e.canGrow) {
-            t.lines = wrap(text, e.font, r.width());
+            t.lines = wrap(text, m, e.font, r.width());
             height = std::max(height, t.lines.size() * m.lineHeight);
         } else {
-            t.lines = QStringList{text.section(QLatin1Char('\n'), 0, 0)};
+            const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+            t.lines = QStringList{nl < 0 ? text : text.left(nl)};
             t.clip = true;
         }
         grow[i] = height - r.height();
         t.rect = QRectF(r.left(), r.top() + s, r.width(), height);
-        texts[i] = t;
-        isText[i] = true;
     }
 
     qreal extra = 0;
+    p.texts.reserve(n);
     for (int i = 0; i < n; ++i) {
         const Element &e = section.elements[i];
         extra = std::max(extra, shift[i] + grow[i]);
-        if (isText[i]) {
-            if (e.kind == Element::Label
-                && (e.text.contains(QLatin1String("%p")) || e.text.contains(QLatin1String("%P"))))
+        if (e.kind != Element::Line) {
+            if (prep.templated[i])
                 p.templated << int(p.texts.size());
-            p.texts << texts[i];
+            p.texts << std::move(texts[i]);
         } else {
             LineItem l;
             l.name = e.name;
@@ -233,18 +267,18 @@ struct PageBuild
     QList<int> templated;
 };
 
-void append(PageBuild &pb, const Placed &p, qreal left, qreal top)
+void append(PageBuild &pb, Placed p, qreal left, qreal top)
 {
     const QPointF at(left, top);
-    for (int idx : p.templated)
+    for (int idx : std::as_const(p.templated))
         pb.templated << int(pb.page.texts.size()) + idx;
-    for (TextItem t : p.texts) {
+    for (TextItem &t : p.texts) {
         t.rect.translate(at);
-        pb.page.texts << t;
+        pb.page.texts << std::move(t);
     }
-    for (LineItem l : p.lines) {
+    for (LineItem &l : p.lines) {
         l.line.translate(at);
-        pb.page.lines << l;
+        pb.page.lines << std::move(l);
     }
 }
 
@@ -365,7 +399,9 @@ LaidOut layOut(const Layout &layout, const Data &data)
     const QRectF body = layout.page.paintRect(QPageLayout::Point);
     const QRectF paper = layout.page.fullRect(QPageLayout::Point);
     const qreal left = body.left();
-    const Placed footer = place(layout.pageFooter, nullptr, -1);
+    const Prepared reportHeader(layout.reportHeader, nullptr), pageHeader(layout.pageHeader, nullptr),
+        detail(layout.detail, &data), pageFooter(layout.pageFooter, nullptr), reportFooter(layout.reportFooter, &data);
+    const Placed footer = place(pageFooter, nullptr, -1);
     const qreal footerTop = paper.height() - layout.page.margins(QPageLayout::Point).bottom() - footer.height;
 
     QList<PageBuild> pages;
@@ -377,15 +413,17 @@ LaidOut layOut(const Layout &layout, const Data &data)
         y = body.top();
         rowsOnPage = false;
         if (pages.size() == 1) {
-            Placed rh = place(layout.reportHeader, nullptr, -1);
+            Placed rh = place(reportHeader, nullptr, -1);
             cutTo(rh, footerTop - y);
-            append(pages.last(), rh, left, y);
-            y += rh.height;
+            const qreal h = rh.height;
+            append(pages.last(), std::move(rh), left, y);
+            y += h;
         }
-        Placed ph = place(layout.pageHeader, nullptr, -1);
+        Placed ph = place(pageHeader, nullptr, -1);
         cutTo(ph, std::max<qreal>(0, footerTop - y));
-        append(pages.last(), ph, left, y);
-        y += ph.height;
+        const qreal h = ph.height;
+        append(pages.last(), std::move(ph), left, y);
+        y += h;
     };
     // Puts a section at y, on a new page when it does not fit below what
     // the page holds already.
@@ -393,17 +431,18 @@ LaidOut layOut(const Layout &layout, const Data &data)
         if (y + p.height > footerTop + 0.01 && (rowsOnPage || !isRow))
             startPage();
         cutTo(p, std::max<qreal>(0, footerTop - y));
-        append(pages.last(), p, left, y);
-        y += p.height;
+        const qreal h = p.height;
+        append(pages.last(), std::move(p), left, y);
+        y += h;
         if (isRow)
             rowsOnPage = true;
     };
 
     startPage();
     for (int r = 0; r < data.rows.size(); ++r)
-        put(place(layout.detail, &data, r), true);
+        put(place(detail, &data, r), true);
     if (!layout.reportFooter.elements.isEmpty() || layout.reportFooter.height > 0)
-        put(place(layout.reportFooter, &data, -1), false);
+        put(place(reportFooter, &data, -1), false);
 
     const int count = int(pages.size());
     out.pages.reserve(count);
@@ -418,7 +457,7 @@ LaidOut layOut(const Layout &layout, const Data &data)
             t.text = s;
             t.lines = QStringList{s};
         }
-        out.pages << pb.page;
+        out.pages << std::move(pb.page);
     }
     return out;
 }

@@ -142,3 +142,7 @@ void paintPage(QPainter &painter, const Page &page, qreal scale, const QPointF &
 bool writePdf(const LaidOut &report, const QString &fileName, QString *error);
 
 } // namespace Report
+
+Q_DECLARE_TYPEINFO(Report::TextItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Report::LineItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(Report::Page, Q_RELOCATABLE_TYPE);
