@@ -32,6 +32,13 @@ QHash<QString, QPointer<Window>> &windows()
     static QHash<QString, QPointer<Window>> w;
     return w;
 }
+void bringToFront(QWidget *w)
+{
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->raise();
+    w->activateWindow();
+}
 constexpr qreal kMinZoom = 0.25;
 constexpr qreal kMaxZoom = 8.0;
 } // namespace
@@ -256,8 +263,6 @@ void present(const Report::LaidOut &report)
     Window *w = openWindow(report.name);
     if (w) {
         w->setReport(report);
-        if (w->isMinimized())
-            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     } else {
         w = new Window(report);
         windows().insert(report.name, w);
@@ -266,8 +271,7 @@ void present(const Report::LaidOut &report)
         else
             w->show();
     }
-    w->raise();
-    w->activateWindow();
+    bringToFront(w);
 }
 
 bool raise(const QString &reportName)
@@ -275,8 +279,7 @@ bool raise(const QString &reportName)
     Window *w = openWindow(reportName);
     if (!w)
         return false;
-    w->raise();
-    w->activateWindow();
+    bringToFront(w);
     return true;
 }
 
