@@ -16,9 +16,16 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
 // preselects nothing.
 QString getExistingDirectory(QWidget *parent, const QString &title, const QString &startFolder);
 
+// Returns the full path of the file to write, or the empty text on cancel. The
+// dialog asks before a file that exists is overwritten.
+QString getSaveFileName(QWidget *parent, const QString &caption, const QString &startPath,
+                        const QString &filter);
+
 using OpenHandler = std::function<QString(const QString &caption, const QString &startFolder, const QString &filter)>;
 using FolderHandler = std::function<QString(const QString &title, const QString &startFolder)>;
+using SaveHandler = std::function<QString(const QString &caption, const QString &startPath, const QString &filter)>;
 void setOpenHandler(OpenHandler handler);
+void setSaveHandler(SaveHandler handler);
 void setFolderHandler(FolderHandler handler);
 
 } // namespace FileDialogs

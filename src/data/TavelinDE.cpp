@@ -1,0 +1,168 @@
+#include "data/TavelinDE.h"
+
+#include "data/DbSettings.h"
+#include "platform/MessageBox.h"
+#include "platform/ReportPreview.h"
+#include "platform/WaitCursor.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <memory>
+
+namespace {
+std::unique_ptr<TavelinDE> g_de;
+bool g_postRoutine = false;
+} // namespace
+
+DERecordset::DERecordset(TavelinDE *owner, const QString &command, const QString &sql)
+    : m_owner(owner)
+    , m_command(command)
+    , m_sql(sql)
+{
+}
+
+bool DERecordset::Open(QString *error)
+{
+    if (!m_owner->connect(error))
+        return false;
+    if (!read(error))
+        return false;
+    m_open = true;
+    return true;
+}
+
+bool DERecordset::Requery(QString *error)
+{
+    if (!m_open) {
+        if (error)
+            *error = QStringLiteral("Operation is not allowed when the object is closed.");
+        return false;
+    }
+    return read(error);
+}
+
+bool DERecordset::read(QString *error)
+{
+    const ConnectionRef con = m_owner->m_DECon;
+    if (!con || !con->isOpen()) {
+        if (error)
+            *error = QStringLiteral("The connection is not open.");
+        m_owner->checkConnection();
+        return false;
+    }
+    Report::Data data;
+    {
+        QSqlQuery q(con->database());
+        q.setForwardOnly(true);
+        if (!q.exec(m_sql)) {
+            if (error)
+                *error = describeError(q.lastError());
+            q.finish();
+            m_owner->checkConnection();
+            return false;
+        }
+        const QSqlRecord rec = q.record();
+        const int n = rec.count();
+        for (int i = 0; i < n; ++i)
+            data.columns << rec.fieldName(i);
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(n);
+            for (int i = 0; i < n; ++i)
+                row << q.value(i);
+            data.rows << row;
+        }
+        if (q.lastError().isValid()) {
+            if (error)
+                *error = describeError(q.lastError());
+            m_owner->checkConnection();
+            return false;
+        }
+    }
+    m_data = std::move(data);
+    return true;
+}
+
+TavelinDE::TavelinDE()
+    : rscmdLetterHead_Grouping(this, QStringLiteral("cmdLetterHead_Grouping"),
+                               QStringLiteral("SELECT * FROM Personal ORDER BY ID"))
+    , rscmdContactList(this, QStringLiteral("cmdContactList"),
+                       QStringLiteral("SELECT * FROM Contacts ORDER BY casefold(FullName), FullName"))
+    , rscmdFileList(this, QStringLiteral("cmdFileList"),
+                    QStringLiteral("SELECT * FROM \"File\" ORDER BY casefold(FileNumber), FileNumber"))
+    , rscmdInternetRefList(this, QStringLiteral("cmdInternetRefList"),
+                           QStringLiteral("SELECT * FROM \"References\" ORDER BY casefold(RefName), RefName"))
+    , rscmdSearchResult(this, QStringLiteral("cmdSearchResult"),
+                        QStringLiteral("SELECT * FROM PrintSearchResult ORDER BY SeqNo"))
+{
+}
+
+TavelinDE::~TavelinDE() = default;
+
+TavelinDE &TavelinDE::instance()
+{
+    if (!g_de) {
+        g_de.reset(new TavelinDE);
+        // The connection goes before the application's database drivers do.
+        if (!g_postRoutine) {
+            qAddPostRoutine([] { TavelinDE::release(); });
+            g_postRoutine = true;
+        }
+    }
+    return *g_de;
+}
+
+void TavelinDE::release() { g_de.reset(); }
+
+bool TavelinDE::connect(QString *error)
+{
+    if (m_DECon && m_DECon->isOpen())
+        return true;
+    auto con = std::make_shared<DbConnection>();
+    if (!con->open(DbSettings::load(), error))
+        return false;
+    if (con->isPostgres()) {
+        // The commands' time-out: 30 seconds.
+        QString ignored;
+        con->execute(QStringLiteral("SET statement_timeout = 30000"), {}, &ignored);
+    }
+    m_DECon = con;
+    return true;
+}
+
+void TavelinDE::checkConnection()
+{
+    if (m_DECon && m_DECon->isOpen()) {
+        QSqlQuery q(m_DECon->database());
+        if (q.exec(QStringLiteral("SELECT 1")))
+            return;
+    }
+    m_DECon.reset();
+    for (DERecordset *rs : {&rscmdLetterHead_Grouping, &rscmdContactList, &rscmdFileList,
+                            &rscmdInternetRefList, &rscmdSearchResult})
+        rs->m_open = false;
+}
+
+bool ShowDataReport(DERecordset &recordset, Report::Layout &report,
+                    const std::function<void(Report::Layout &)> &setLabels)
+{
+    WaitCursor wait;
+    QString error;
+    bool ok;
+    if (recordset.isOpen())
+        ok = recordset.Requery(&error);
+    else
+        ok = recordset.Open(&error) && recordset.Requery(&error);
+    if (!ok) {
+        wait.restore();
+        Msg::critical(error);
+        return false;
+    }
+    ReportPreview::raise(report.name);
+    if (setLabels)
+        setLabels(report);
+    ReportPreview::present(Report::layOut(report, recordset.data()));
+    return true;
+}

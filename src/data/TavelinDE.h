@@ -1,0 +1,85 @@
+#pragma once
+// The report data environment: one object for the run with its own database
+// connection, DECon, and the fixed commands the reports read. Each command's
+// recordset holds the rows it read until it is requeried.
+#include "data/Connection.h"
+#include "platform/ReportEngine.h"
+
+#include <QString>
+#include <functional>
+
+class TavelinDE;
+
+class DERecordset
+{
+public:
+    DERecordset(const DERecordset &) = delete;
+    DERecordset &operator=(const DERecordset &) = delete;
+
+    QString name() const { return QStringLiteral("rs") + m_command; } // e.g. "rscmdFileList"
+    QString commandName() const { return m_command; }
+    // The recordset's state: open once it has read its command.
+    bool isOpen() const { return m_open; }
+    // Opens the recordset with its command's own settings (DECon is opened
+    // first when it is not open) and reads the rows.
+    bool Open(QString *error);
+    // Reads the command again; the rows are those of this moment.
+    bool Requery(QString *error);
+    const Report::Data &data() const { return m_data; }
+    int rowCount() const { return int(m_data.rows.size()); }
+
+private:
+    friend class TavelinDE;
+    DERecordset(TavelinDE *owner, const QString &command, const QString &sql);
+    bool read(QString *error);
+
+    TavelinDE *m_owner;
+    QString m_command;
+    QString m_sql;
+    bool m_open = false;
+    Report::Data m_data;
+};
+
+class TavelinDE
+{
+public:
+    // The data environment, created on first use; it lives until the program ends.
+    static TavelinDE &instance();
+    // Ends the data environment with its connection; the next use creates it
+    // afresh. The program calls it at its end; tests call it between cases.
+    static void release();
+
+    ~TavelinDE();
+    TavelinDE(const TavelinDE &) = delete;
+    TavelinDE &operator=(const TavelinDE &) = delete;
+
+    // The connection DECon; empty until a command first needs it.
+    ConnectionRef DECon() const { return m_DECon; }
+
+    DERecordset rscmdLetterHead_Grouping; // all rows of Personal (the letterheads)
+    DERecordset rscmdContactList;
+    DERecordset rscmdFileList;
+    DERecordset rscmdInternetRefList;
+    DERecordset rscmdSearchResult;
+
+private:
+    friend class DERecordset;
+    TavelinDE();
+    // Opens DECon when it is not open.
+    bool connect(QString *error);
+    // After a failed read: when DECon no longer answers (the server went away),
+    // it is dropped and the recordsets count as closed, so that the next
+    // showing opens them afresh.
+    void checkConnection();
+
+    ConnectionRef m_DECon;
+};
+
+// Shows a report on fresh rows: the recordset is requeried when it is open,
+// else opened and then requeried; the report's open preview is brought to the
+// front; setLabels (if any) sets its run-time labels; the report is laid out
+// anew from the rows just read and shown. On failure the error's description
+// is shown with the critical icon, an open preview stays as it is, and the
+// answer is false.
+bool ShowDataReport(DERecordset &recordset, Report::Layout &report,
+                    const std::function<void(Report::Layout &)> &setLabels = {});

@@ -1,0 +1,524 @@
+#include "platform/ReportEngine.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextLayout>
+#include <algorithm>
+
+namespace Report {
+
+namespace {
+
+// Texts are measured at printer resolution, so that the breaks found here hold
+// on paper; positions are then given in points.
+constexpr qreal kMeasureDpi = 1200.0;
+constexpr qreal kToPoints = 72.0 / kMeasureDpi;
+
+const QPaintDevice *measureDevice()
+{
+    static QImage image = [] {
+        QImage img(1, 1, QImage::Format_RGB32);
+        const int dpm = qRound(kMeasureDpi / 0.0254);
+        img.setDotsPerMeterX(dpm);
+        img.setDotsPerMeterY(dpm);
+        return img;
+    }();
+    return &image;
+}
+
+struct Metrics
+{
+    QFontMetricsF fm;
+    qreal lineHeight;
+    qreal ascent;
+    explicit Metrics(const QFont &f)
+        : fm(f, measureDevice()), lineHeight(fm.lineSpacing() * kToPoints), ascent(fm.ascent() * kToPoints)
+    {
+    }
+};
+
+const Metrics &metricsFor(const QFont &font)
+{
+    static QHash<QString, Metrics *> cache; // lives for the run; a few fonts only
+    const QString key = font.key();
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return **it;
+    auto *m = new Metrics(font);
+    cache.insert(key, m);
+    return *m;
+}
+
+QString displayText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("dd/MMM/yyyy"));
+    QString s = value.toString();
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+// Breaks a text into the lines that fit the width: at word boundaries, or
+// anywhere in a word too long for a line (a file path).
+QStringList wrap(const QString &text, const Metrics &m, const QFont &font, qreal width)
+{
+    QStringList out;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (const QString &para : paragraphs) {
+        if (para.isEmpty()) {
+            out << QString();
+            continue;
+        }
+        if (m.fm.horizontalAdvance(para) * kToPoints <= width) {
+            out << para;
+            continue;
+        }
+        QTextLayout tl(para, font, const_cast<QPaintDevice *>(measureDevice()));
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        opt.setUseDesignMetrics(true);
+        tl.setTextOption(opt);
+        tl.beginLayout();
+        for (;;) {
+            QTextLine line = tl.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width / kToPoints);
+            QString piece = para.mid(line.textStart(), line.textLength());
+            while (piece.endsWith(QLatin1Char(' ')))
+                piece.chop(1);
+            out << piece;
+        }
+        tl.endLayout();
+    }
+    if (out.isEmpty())
+        out << QString();
+    return out;
+}
+
+struct Placed
+{
+    QList<TextItem> texts;
+    QList<LineItem> lines;
+    QList<int> templated; // indexes into texts whose text holds %p or %P
+    qreal height = 0;
+};
+
+bool overlapsHorizontally(const QRectF &a, const QRectF &b)
+{
+    const qreal a1 = std::min(a.left(), a.right()), a2 = std::max(a.left(), a.right());
+    const qreal b1 = std::min(b.left(), b.right()), b2 = std::max(b.left(), b.right());
+    return a1 < b2 && b1 < a2;
+}
+
+// What a section's placing needs beyond the rows, worked out once: the
+// elements from top to bottom, the boxes above each one that push it down,
+// the fonts' metrics and the bound columns.
+struct Prepared
+{
+    const Section *section = nullptr;
+    QList<int> order;
+    QList<QList<int>> above;
+    QList<const Metrics *> metrics;
+    QList<int> columns;
+    QList<bool> templated;
+
+    Prepared(const Section &s, const Data *data)
+        : section(&s)
+    {
+        const int n = int(s.elements.size());
+        order.resize(n);
+        above.resize(n);
+        metrics.resize(n);
+        columns.fill(-1, n);
+        templated.fill(false, n);
+        for (int i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return s.elements[a].rect.normalized().top() < s.elements[b].rect.normalized().top();
+        });
+        for (int k = 0; k < n; ++k) {
+            const int i = order[k];
+            const Element &e = s.elements[i];
+            const QRectF r = e.rect.normalized();
+            for (int kk = 0; kk < k; ++kk) {
+                const int j = order[kk];
+                const QRectF rj = s.elements[j].rect.normalized();
+                if (rj.bottom() <= r.top() + 0.01 && overlapsHorizontally(rj, r))
+                    above[i] << j;
+            }
+            if (e.kind == Element::Line)
+                continue;
+            metrics[i] = &metricsFor(e.font);
+            if (e.kind == Element::Field && data)
+                columns[i] = data->columnIndex(e.column);
+            templated[i] = e.kind == Element::Label
+                && (e.text.contains(QLatin1String("%p")) || e.text.contains(QLatin1String("%P")));
+        }
+    }
+};
+
+// Places a section's elements for one row (row < 0: no data). Boxes that grow
+// push down what lies below them in the same columns, and the section grows
+// with them.
+Placed place(const Prepared &prep, const Data *data, int row)
+{
+    const Section &section = *prep.section;
+    Placed p;
+    const int n = int(section.elements.size());
+    QList<qreal> shift(n, 0.0), grow(n, 0.0);
+    QList<TextItem> texts(n);
+    for (int k = 0; k < n; ++k) {
+        const int i = prep.order[k];
+        const Element &e = section.elements[i];
+        const QRectF r = e.rect.normalized();
+        qreal s = 0;
+        for (int j : prep.above[i])
+            s = std::max(s, shift[j] + grow[j]);
+        shift[i] = s;
+        if (e.kind == Element::Line)
+            continue;
+
+        QString text;
+        if (e.kind == Element::Label)
+            text = e.text;
+        else if (data && row >= 0) {
+            const int c = prep.columns[i];
+            if (c >= 0 && c < data->rows[row].size())
+                text = displayText(data->rows[row][c]);
+        }
+        const Metrics &m = *prep.metrics[i];
+        TextItem &t = texts[i];
+        t.name = e.name;
+        t.text = text;
+        t.font = e.font;
+        t.color = e.color;
+        t.align = e.align;
+        t.lineHeight = m.lineHeight;
+        t.ascent = m.ascent;
+        qreal height = r.height();
+        if (e.canGrow) {
+            t.lines = wrap(text, m, e.font, r.width());
+            height = std::max(height, t.lines.size() * m.lineHeight);
+        } else {
+            const qsizetype nl = text.indexOf(QLatin1Char('\n'));
+            t.lines = QStringList{nl < 0 ? text : text.left(nl)};
+            t.clip = true;
+        }
+        grow[i] = height - r.height();
+        t.rect = QRectF(r.left(), r.top() + s, r.width(), height);
+    }
+
+    qreal extra = 0;
+    p.texts.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const Element &e = section.elements[i];
+        extra = std::max(extra, shift[i] + grow[i]);
+        if (e.kind != Element::Line) {
+            if (prep.templated[i])
+                p.templated << int(p.texts.size());
+            p.texts << std::move(texts[i]);
+        } else {
+            LineItem l;
+            l.name = e.name;
+            l.line = QLineF(e.rect.topLeft() + QPointF(0, shift[i]), e.rect.bottomRight() + QPointF(0, shift[i]));
+            l.color = e.color;
+            l.width = e.lineWidth;
+            p.lines << l;
+        }
+    }
+    p.height = section.height + extra;
+    return p;
+}
+
+// Cuts a placed section that is taller than the room it has: lines of text
+// that would reach below it are left out.
+void cutTo(Placed &p, qreal room)
+{
+    if (p.height <= room)
+        return;
+    for (TextItem &t : p.texts) {
+        if (t.rect.bottom() <= room)
+            continue;
+        const int fit = std::max(0, int((room - t.rect.top()) / t.lineHeight));
+        while (t.lines.size() > fit)
+            t.lines.removeLast();
+        t.rect.setHeight(std::max<qreal>(0, std::min(t.rect.height(), room - t.rect.top())));
+    }
+    QList<LineItem> kept;
+    for (const LineItem &l : std::as_const(p.lines))
+        if (std::max(l.line.y1(), l.line.y2()) <= room)
+            kept << l;
+    p.lines = kept;
+    p.height = room;
+}
+
+struct PageBuild
+{
+    Page page;
+    QList<int> templated;
+};
+
+void append(PageBuild &pb, Placed p, qreal left, qreal top)
+{
+    const QPointF at(left, top);
+    for (int idx : std::as_const(p.templated))
+        pb.templated << int(pb.page.texts.size()) + idx;
+    for (TextItem &t : p.texts) {
+        t.rect.translate(at);
+        pb.page.texts << std::move(t);
+    }
+    for (LineItem &l : p.lines) {
+        l.line.translate(at);
+        pb.page.lines << std::move(l);
+    }
+}
+
+} // namespace
+
+QString defaultFamily() { return QStringLiteral("Liberation Sans"); }
+
+QFont font(qreal pointSize, bool bold)
+{
+    QFont f(defaultFamily());
+    f.setPointSizeF(pointSize);
+    f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setStyleStrategy(QFont::PreferOutline);
+    return f;
+}
+
+Element label(const QString &name, const QRectF &rect, const QString &text, const QFont &font, bool canGrow,
+              Qt::Alignment align, const QColor &color)
+{
+    Element e;
+    e.kind = Element::Label;
+    e.name = name;
+    e.rect = rect;
+    e.text = text;
+    e.font = font;
+    e.canGrow = canGrow;
+    e.align = align;
+    e.color = color;
+    return e;
+}
+
+Element field(const QString &name, const QRectF &rect, const QString &column, const QFont &font, bool canGrow,
+              const QColor &color)
+{
+    Element e;
+    e.kind = Element::Field;
+    e.name = name;
+    e.rect = rect;
+    e.column = column;
+    e.font = font;
+    e.canGrow = canGrow;
+    e.color = color;
+    return e;
+}
+
+Element hline(const QString &name, qreal y, qreal x1, qreal x2, const QColor &color)
+{
+    Element e;
+    e.kind = Element::Line;
+    e.name = name;
+    e.rect = QRectF(QPointF(x1, y), QPointF(x2, y));
+    e.color = color;
+    return e;
+}
+
+Layout::Layout()
+    : page(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(36, 36, 36, 36), QPageLayout::Point)
+{
+}
+
+qreal Layout::bodyWidth() const
+{
+    return page.paintRect(QPageLayout::Point).width();
+}
+
+Element *Layout::element(const QString &elementName)
+{
+    for (Section *s : {&reportHeader, &pageHeader, &detail, &pageFooter, &reportFooter})
+        for (Element &e : s->elements)
+            if (e.name == elementName)
+                return &e;
+    return nullptr;
+}
+
+bool Layout::setLabel(const QString &labelName, const QString &text)
+{
+    Element *e = element(labelName);
+    if (!e || e->kind != Element::Label)
+        return false;
+    e->text = text;
+    return true;
+}
+
+int Data::columnIndex(const QString &name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QStringList Page::textsOf(const QString &name) const
+{
+    QStringList out;
+    for (const TextItem &t : texts)
+        if (t.name == name)
+            out << t.text;
+    return out;
+}
+
+const TextItem *Page::find(const QString &name) const
+{
+    for (const TextItem &t : texts)
+        if (t.name == name)
+            return &t;
+    return nullptr;
+}
+
+LaidOut layOut(const Layout &layout, const Data &data)
+{
+    LaidOut out;
+    out.name = layout.name;
+    out.caption = layout.caption;
+    out.maximized = layout.maximized;
+    out.page = layout.page;
+
+    const QRectF body = layout.page.paintRect(QPageLayout::Point);
+    const QRectF paper = layout.page.fullRect(QPageLayout::Point);
+    const qreal left = body.left();
+    const Prepared reportHeader(layout.reportHeader, nullptr), pageHeader(layout.pageHeader, nullptr),
+        detail(layout.detail, &data), pageFooter(layout.pageFooter, nullptr), reportFooter(layout.reportFooter, &data);
+    const Placed footer = place(pageFooter, nullptr, -1);
+    const qreal footerTop = paper.height() - layout.page.margins(QPageLayout::Point).bottom() - footer.height;
+
+    QList<PageBuild> pages;
+    qreal y = 0;
+    bool rowsOnPage = false;
+
+    auto startPage = [&] {
+        pages.append(PageBuild());
+        y = body.top();
+        rowsOnPage = false;
+        if (pages.size() == 1) {
+            Placed rh = place(reportHeader, nullptr, -1);
+            cutTo(rh, footerTop - y);
+            const qreal h = rh.height;
+            append(pages.last(), std::move(rh), left, y);
+            y += h;
+        }
+        Placed ph = place(pageHeader, nullptr, -1);
+        cutTo(ph, std::max<qreal>(0, footerTop - y));
+        const qreal h = ph.height;
+        append(pages.last(), std::move(ph), left, y);
+        y += h;
+    };
+    // Puts a section at y, on a new page when it does not fit below what
+    // the page holds already.
+    auto put = [&](Placed p, bool isRow) {
+        if (y + p.height > footerTop + 0.01 && (rowsOnPage || !isRow))
+            startPage();
+        cutTo(p, std::max<qreal>(0, footerTop - y));
+        const qreal h = p.height;
+        append(pages.last(), std::move(p), left, y);
+        y += h;
+        if (isRow)
+            rowsOnPage = true;
+    };
+
+    startPage();
+    for (int r = 0; r < data.rows.size(); ++r)
+        put(place(detail, &data, r), true);
+    if (!layout.reportFooter.elements.isEmpty() || layout.reportFooter.height > 0)
+        put(place(reportFooter, &data, -1), false);
+
+    const int count = int(pages.size());
+    out.pages.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        PageBuild &pb = pages[i];
+        append(pb, footer, left, footerTop);
+        for (int idx : std::as_const(pb.templated)) {
+            TextItem &t = pb.page.texts[idx];
+            QString s = t.text;
+            s.replace(QLatin1String("%p"), QString::number(i + 1));
+            s.replace(QLatin1String("%P"), QString::number(count));
+            t.text = s;
+            t.lines = QStringList{s};
+        }
+        out.pages << std::move(pb.page);
+    }
+    return out;
+}
+
+void paintPage(QPainter &painter, const Page &page, qreal scale, const QPointF &origin)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    auto map = [&](const QPointF &pt) { return origin + pt * scale; };
+    for (const LineItem &l : page.lines) {
+        QPen pen(l.color);
+        pen.setWidthF(std::max<qreal>(l.width * scale, 1.0));
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.drawLine(map(l.line.p1()), map(l.line.p2()));
+    }
+    const qreal dpi = painter.device() ? painter.device()->logicalDpiY() : 72.0;
+    for (const TextItem &t : page.texts) {
+        QFont f = t.font;
+        // The device turns points into its own pixels; the scale asked for
+        // may differ from the device's resolution (zoom, preview).
+        f.setPointSizeF(t.font.pointSizeF() * scale * 72.0 / dpi);
+        painter.setFont(f);
+        painter.setPen(t.color);
+        const int flags = int(t.align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextSingleLine
+            | (t.clip ? 0 : Qt::TextDontClip);
+        for (int i = 0; i < t.lines.size(); ++i) {
+            const QRectF lr(map(QPointF(t.rect.left(), t.rect.top() + i * t.lineHeight)),
+                            QSizeF(t.rect.width() * scale, t.lineHeight * scale));
+            painter.drawText(lr, flags, t.lines[i]);
+        }
+    }
+    painter.restore();
+}
+
+bool writePdf(const LaidOut &report, const QString &fileName, QString *error)
+{
+    QPdfWriter writer(fileName);
+    writer.setTitle(report.caption);
+    writer.setCreator(QStringLiteral("Tavelin"));
+    writer.setResolution(1200);
+    writer.setPageLayout(QPageLayout(report.page.pageSize(), report.page.orientation(), QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("The file %1 cannot be written.").arg(fileName);
+        return false;
+    }
+    const qreal scale = writer.resolution() / 72.0;
+    for (int i = 0; i < report.pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        paintPage(painter, report.pages[i], scale);
+    }
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("The file %1 cannot be written.").arg(fileName);
+        return false;
+    }
+    return true;
+}
+
+} // namespace Report

@@ -1,0 +1,249 @@
+// The banded report engine: pages, page numbers, growing and one-line boxes,
+// the preview window and the PDF file.
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+#include "platform/ReportEngine.h"
+#include "platform/ReportPreview.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace Report;
+
+namespace {
+
+// A report with a two-line report header, a page header, a detail row of
+// one line per field and a page footer with the page numbers.
+Layout sampleLayout()
+{
+    Layout l;
+    l.name = QStringLiteral("rptSample");
+    l.caption = QStringLiteral("Sample");
+    const qreal w = l.bodyWidth();
+    l.reportHeader.height = 30;
+    l.reportHeader.elements << label(QStringLiteral("lblTitle"), QRectF(0, 0, w, 12), QStringLiteral("Sample report"), font(11, true));
+    l.pageHeader.height = 20;
+    l.pageHeader.elements << label(QStringLiteral("lblHead"), QRectF(0, 2, 100, 12), QStringLiteral("Name"), font(9, true))
+                          << hline(QStringLiteral("Line1"), 18, 0, w);
+    l.detail.height = 14;
+    l.detail.elements << field(QStringLiteral("txtName"), QRectF(0, 1, 200, 12), QStringLiteral("Name"), font(9))
+                      << field(QStringLiteral("txtNote"), QRectF(210, 1, 150, 12), QStringLiteral("Note"), font(9), true);
+    l.pageFooter.height = 20;
+    l.pageFooter.elements << label(QStringLiteral("lblPage"), QRectF(w - 100, 4, 100, 12), QStringLiteral("%p of %P"),
+                                   font(9), false, Qt::AlignRight);
+    return l;
+}
+
+Data rows(int count, const QString &note = QString())
+{
+    Data d;
+    d.columns = QStringList{QStringLiteral("NAME"), QStringLiteral("note")}; // any letter case binds
+    for (int i = 1; i <= count; ++i)
+        d.rows << QVariantList{QStringLiteral("Row %1").arg(i), note};
+    return d;
+}
+
+qreal footerTop(const Layout &l)
+{
+    return l.page.fullRect(QPageLayout::Point).height() - l.page.margins(QPageLayout::Point).bottom()
+        - l.pageFooter.height;
+}
+
+} // namespace
+
+class TestReport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void pagination_data();
+    void pagination();
+    void growingAndOneLineBoxes();
+    void rowTallerThanAPage();
+    void previewIsOnePerReportAndSavesPdf();
+};
+
+void TestReport::cleanup()
+{
+    ReportPreview::setHandler({});
+    FileDialogs::setSaveHandler({});
+    Msg::setHandler({});
+    QList<ReportPreview::Window *> previews;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *preview = qobject_cast<ReportPreview::Window *>(w))
+            previews << preview;
+    qDeleteAll(previews);
+}
+
+void TestReport::pagination_data()
+{
+    QTest::addColumn<int>("rowCount");
+    QTest::newRow("no rows") << 0;
+    QTest::newRow("one row") << 1;
+    QTest::newRow("several pages") << 250;
+}
+
+void TestReport::pagination()
+{
+    QFETCH(int, rowCount);
+    const Layout l = sampleLayout();
+    const LaidOut out = layOut(l, rows(rowCount));
+    const qreal limit = footerTop(l);
+    const qreal top = l.page.margins(QPageLayout::Point).top();
+
+    // Rows fit between the headers and the footer; the first page also
+    // holds the report header.
+    const int first = int((limit - top - 30 - 20) / 14);
+    const int later = int((limit - top - 20) / 14);
+    const int expectedPages = rowCount <= first ? 1 : 1 + (rowCount - first + later - 1) / later;
+    QCOMPARE(out.pages.size(), expectedPages);
+    QCOMPARE(out.name, QStringLiteral("rptSample"));
+
+    QStringList names;
+    for (int p = 0; p < out.pages.size(); ++p) {
+        const Page &page = out.pages[p];
+        QCOMPARE(page.textsOf("lblTitle").size(), p == 0 ? 1 : 0);
+        QCOMPARE(page.textsOf("lblHead"), QStringList{"Name"});
+        QCOMPARE(page.textsOf("lblPage"), QStringList{QString("%1 of %2").arg(p + 1).arg(expectedPages)});
+        const TextItem *pageNo = page.find("lblPage");
+        QCOMPARE(pageNo->align, Qt::AlignRight);
+        QVERIFY(pageNo->rect.top() >= limit);
+        const TextItem *head = page.find("lblHead");
+        for (const TextItem &t : page.texts) {
+            if (t.name != QLatin1String("txtName"))
+                continue;
+            QVERIFY(t.rect.top() > head->rect.bottom());
+            QVERIFY2(t.rect.bottom() <= limit, qPrintable(t.text));
+            names << t.text;
+        }
+        // The rows fill every page but the last.
+        if (p < out.pages.size() - 1)
+            QCOMPARE(page.textsOf("txtName").size(), p == 0 ? first : later);
+    }
+    QStringList expected;
+    for (int i = 1; i <= rowCount; ++i)
+        expected << QString("Row %1").arg(i);
+    QCOMPARE(names, expected);
+}
+
+void TestReport::growingAndOneLineBoxes()
+{
+    Layout l;
+    l.name = QStringLiteral("rptGrow");
+    l.detail.height = 30;
+    const QFont f = font(9);
+    l.detail.elements
+        << field("txtA", QRectF(0, 2, 100, 12), "A", f, true)      // grows
+        << field("txtB", QRectF(0, 14, 100, 12), "B", f, true)     // below A: pushed down
+        << field("txtC", QRectF(120, 2, 100, 12), "C", f, false)   // one line
+        << field("txtD", QRectF(120, 14, 100, 12), "D", f, false)  // below C: stays
+        << hline("Line1", 28, 0, 300);                             // across: pushed down
+    const QString longText = QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen");
+    Data d;
+    d.columns = QStringList{"A", "B", "C", "D"};
+    d.rows << QVariantList{longText, "b", longText + "\nsecond line", "d"}
+           << QVariantList{"short", "b", "c", "d"};
+    const LaidOut out = layOut(l, d);
+    QCOMPARE(out.pages.size(), 1);
+    const Page &page = out.pages[0];
+    const QList<TextItem> &t = page.texts;
+    QCOMPARE(t.size(), 8);
+
+    const TextItem &a = t[0], &b = t[1], &c = t[2], &dd = t[3];
+    QVERIFY(a.lines.size() >= 3);
+    QCOMPARE(a.lines.join(' '), longText); // nothing lost at the breaks
+    QVERIFY(a.rect.height() > 12);
+    const qreal growth = a.rect.height() - 12;
+    QCOMPARE(b.rect.top(), a.rect.top() + 12 + growth);
+    QCOMPARE(c.lines, QStringList{longText}); // one line, cut at the box
+    QVERIFY(c.clip);
+    QCOMPARE(c.rect.height(), 12.0);
+    QCOMPARE(dd.rect.top(), c.rect.top() + 12);
+    QCOMPARE(page.lines[0].line.y1(), a.rect.top() - 2 + 28 + growth);
+
+    // The second row starts below the first row's grown height.
+    const TextItem &a2 = t[4];
+    QCOMPARE(a2.lines, QStringList{"short"});
+    QCOMPARE(a2.rect.height(), 12.0);
+    QCOMPARE(a2.rect.top(), a.rect.top() + 30 + growth);
+}
+
+void TestReport::rowTallerThanAPage()
+{
+    Layout l = sampleLayout();
+    const QString huge = QStringLiteral("word ").repeated(3000);
+    const LaidOut out = layOut(l, rows(3, huge));
+    // Each row takes one page and is cut at the footer.
+    QCOMPARE(out.pages.size(), 3);
+    for (const Page &p : out.pages) {
+        const TextItem *note = p.find("txtNote");
+        QVERIFY(note);
+        QVERIFY(note->rect.top() + note->lines.size() * note->lineHeight <= footerTop(l) + 0.01);
+        QCOMPARE(p.textsOf("lblPage").size(), 1);
+    }
+}
+
+void TestReport::previewIsOnePerReportAndSavesPdf()
+{
+    Layout l = sampleLayout();
+    ReportPreview::present(layOut(l, rows(10)));
+    ReportPreview::Window *w = ReportPreview::openWindow("rptSample");
+    QVERIFY(w);
+    QVERIFY(w->isVisible());
+    QVERIFY(!w->parentWidget());
+    QVERIFY(w->windowState() & Qt::WindowMaximized);
+    QCOMPARE(w->windowTitle(), QStringLiteral("Sample"));
+
+    // Shown again: the same window with the new pages.
+    ReportPreview::present(layOut(l, rows(120)));
+    int previews = 0;
+    for (QWidget *tw : QApplication::topLevelWidgets())
+        if (qobject_cast<ReportPreview::Window *>(tw) && tw->isVisible())
+            ++previews;
+    QCOMPARE(previews, 1);
+    QCOMPARE(ReportPreview::openWindow("rptSample"), w);
+    QVERIFY(w->report().pages.size() > 1);
+    QVERIFY(!w->grab().isNull()); // paints without trouble
+
+    QTemporaryDir dir;
+    QStringList messages;
+    Msg::setHandler([&](const QString &text, Msg::Icon, Msg::Buttons) {
+        messages << text;
+        return Msg::Answer::Ok;
+    });
+    QString answer = dir.filePath("out"); // the ending is added
+    FileDialogs::setSaveHandler([&](const QString &, const QString &start, const QString &) {
+        [&] { QVERIFY(start.endsWith("Sample.pdf")); }();
+        return answer;
+    });
+    QVERIFY(w->savePdf());
+    QFile pdf(dir.filePath("out.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    QVERIFY(pdf.size() > 1000);
+
+    answer = dir.filePath("no-such-folder/out.pdf");
+    QVERIFY(!w->savePdf());
+    QCOMPARE(messages.size(), 1);
+
+    answer.clear(); // cancelled
+    QVERIFY(!w->savePdf());
+    QCOMPARE(messages.size(), 1);
+
+    // Closed, the next showing opens a new window.
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!ReportPreview::openWindow("rptSample"));
+
+    // Through the seam nothing opens.
+    QList<LaidOut> got;
+    ReportPreview::setHandler([&](const LaidOut &r) { got << r; });
+    ReportPreview::present(layOut(l, rows(1)));
+    QCOMPARE(got.size(), 1);
+    QVERIFY(!ReportPreview::openWindow("rptSample"));
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
