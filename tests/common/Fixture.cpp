@@ -5,9 +5,11 @@
 #include "data/Passwords.h"
 #include "data/Rights.h"
 #include "data/Schema.h"
+#include "data/TavelinDE.h"
 #include "platform/Environment.h"
 #include "platform/FileDialogs.h"
 #include "platform/Launcher.h"
+#include "platform/ReportPreview.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
@@ -86,6 +88,9 @@ Fixture::Fixture(bool withDatabase)
         return nextFolder;
     });
 
+    TavelinDE::release();
+    ReportPreview::setHandler([this](const Report::LaidOut &report) { reports.append(report); });
+
     m_postgres = testingPostgres();
     if (withDatabase)
         createDatabase();
@@ -94,6 +99,8 @@ Fixture::Fixture(bool withDatabase)
 Fixture::~Fixture()
 {
     CloseConnection();
+    TavelinDE::release();
+    ReportPreview::setHandler({});
     m_db.reset();
     Msg::setHandler({});
     Launcher::setHandler({});

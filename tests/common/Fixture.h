@@ -5,6 +5,7 @@
 // a test server (TAVELIN_TEST_DRIVER=QPSQL, TAVELIN_TEST_PG_HOST, _PORT, _USER,
 // _PASSWORD).
 #include "platform/MessageBox.h"
+#include "platform/ReportEngine.h"
 
 #include <QList>
 #include <QString>
@@ -49,6 +50,9 @@ public:
     // Programs started through the launcher seam.
     QList<LaunchRecord> launches;
     bool launchSucceeds = true;
+
+    // Reports shown, as laid out; no preview window opens.
+    QList<Report::LaidOut> reports;
 
     // Answers of the file and folder dialogs; the last question is recorded.
     QString nextOpenFile;

@@ -61,6 +61,7 @@ void TestSearchReport::cleanup()
 void TestSearchReport::rowsLabelsAndPages()
 {
     Fixture f;
+    init(); // the report seam of this test, not the fixture's
     // Written in list order, which is not the order of the titles.
     QStringList titles;
     for (int i = 0; i < 90; ++i)
@@ -116,6 +117,7 @@ void TestSearchReport::rowsLabelsAndPages()
 void TestSearchReport::showingAgainReadsTheNewRows()
 {
     Fixture f;
+    init(); // the report seam of this test, not the fixture's
     writeRows(f, {"first", "second"});
     QVERIFY(ShowSearchReport("All Records", "Doc. Title 1 /", "Doc. Title 2"));
     // The next print replaces the rows and the labels.
@@ -143,6 +145,7 @@ void TestSearchReport::failures()
     {
         // The database cannot be reached: the error's description, no report.
         Fixture f;
+    init(); // the report seam of this test, not the fixture's
         f.breakDatabase();
         QVERIFY(!ShowSearchReport("All Records", "a", "b"));
         QCOMPARE(f.messages.size(), 1);
@@ -155,6 +158,7 @@ void TestSearchReport::failures()
         // The report's connection is lost after a first showing: the next
         // showing fails with the message, the one after that reconnects.
         Fixture f;
+    init(); // the report seam of this test, not the fixture's
         writeRows(f, {"one"});
         QVERIFY(ShowSearchReport("All Records", "a", "b"));
         TavelinDE::instance().DECon()->database().close();

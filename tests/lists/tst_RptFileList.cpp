@@ -107,6 +107,7 @@ void TestFileList::rowsInFileNumberOrderOverPages()
 void TestFileList::showingAgainRefreshesTheOpenPreview()
 {
     Fixture f;
+    ReportPreview::setHandler({}); // the real preview window, offscreen
     addFile(f, 1, "F1");
     ShowFileList();
     ReportPreview::Window *w = ReportPreview::openWindow("RptFileList");
