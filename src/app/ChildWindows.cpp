@@ -1,5 +1,6 @@
 // The child windows the main window opens, by name. Each window adds its line.
 #include "app/ChildWindow.h"
+#include "index/frmIndexDocument.h"
 
 #include <QHash>
 #include <QWidget>
@@ -11,6 +12,7 @@ using Factory = std::function<QWidget *()>;
 const QHash<QString, Factory> &factories()
 {
     static const QHash<QString, Factory> table = {
+        {QStringLiteral("frmIndexDocument"), [] { return new frmIndexDocument; }},
     };
     return table;
 }
