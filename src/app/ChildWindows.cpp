@@ -1,5 +1,6 @@
 // The child windows the main window opens, by name. Each window adds its line.
 #include "app/ChildWindow.h"
+#include "index/frmIndexDocument.h"
 #include "index/frmSearchDocument.h"
 #include "lists/frmDocCat.h"
 #include "lists/frmDocChildCat.h"
@@ -23,6 +24,7 @@ const QHash<QString, Factory> &factories()
         {QStringLiteral("frmDocChildCat"), [] { return new frmDocChildCat; }},
         {QStringLiteral("frmFile"), [] { return new frmFile; }},
         {QStringLiteral("frmSearchDocument"), [] { return new frmSearchDocument; }},
+        {QStringLiteral("frmIndexDocument"), [] { return new frmIndexDocument; }},
     };
     return table;
 }

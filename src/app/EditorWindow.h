@@ -28,7 +28,10 @@ public slots:
     virtual void cmd_Click(int index);
     void ResetForm();
     void ClearFields();
-    void ShowList();
+    // Edit: fills and shows the record list. A window whose Edit differs
+    // (clears the fields first, shows the list also without a connection)
+    // overrides it.
+    virtual void ShowList();
     void LoadRecord(int id);
     void SaveRecord();
     // Double-click on the record list: loads the selected entry, if any.

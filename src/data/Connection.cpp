@@ -115,6 +115,10 @@ bool DbConnection::open(const DbSettings &s, QString *error, bool *authFailed)
         // Reads large indexes straight from the mapped file instead of
         // copying every page through the page cache.
         q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+        // The lists walk the index in date order, one row lookup per record:
+        // a page cache large enough for a big index keeps them from reading
+        // the same pages again and again.
+        q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     }
     return true;
 }

@@ -1,0 +1,446 @@
+#include "index/frmIndexDocument.h"
+#include "ui_frmIndexDocument.h"
+
+#include "app/ChildWindow.h"
+#include "data/Connection.h"
+#include "data/GenMod.h"
+#include "data/Rights.h"
+#include "platform/ClickComboBox.h"
+#include "platform/Environment.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+#include "platform/Settings.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLocale>
+
+namespace {
+
+const QString kListSql = QStringLiteral(
+    "SELECT IndexID, Title1, Title2, DocDate, FollowupDate, Bookmark FROM Tavelin ORDER BY DocDate DESC");
+
+const QString kRecordSql = QStringLiteral(
+    "SELECT IndexID, DocDate, FollowupDate, TypeID, CatID, SubCatID, ChildCatID, Title1, Title2, "
+    "FilePath, FileID, Bookmark, Remarks FROM Tavelin WHERE IndexID = ?");
+
+const QString kInsertSql = QStringLiteral(
+    "INSERT INTO Tavelin (IndexID, DocDate, FollowupDate, TypeID, CatID, SubCatID, ChildCatID, "
+    "Title1, Title2, FilePath, FileID, Bookmark, Remarks, UpdatedBy) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+const QString kUpdateSql = QStringLiteral(
+    "UPDATE Tavelin SET DocDate = ?, FollowupDate = ?, TypeID = ?, CatID = ?, SubCatID = ?, "
+    "ChildCatID = ?, Title1 = ?, Title2 = ?, FilePath = ?, FileID = ?, Bookmark = ?, Remarks = ?, "
+    "UpdatedBy = ? WHERE IndexID = ?");
+
+// The file dialog's one filter. Both cases of each ending are listed, since
+// file names on this system are matched with regard to letter case.
+const QString kDocumentFilter = QStringLiteral(
+    "Image-Word-Excel-PDF documents (*.bmp *.BMP *.jpg *.JPG *.gif *.GIF *.png *.PNG "
+    "*.doc *.DOC *.docx *.DOCX *.xls *.XLS *.xlsx *.XLSX *.pdf *.PDF)");
+
+// The caption labels, their settings keys and their built-in captions.
+struct CaptionKey
+{
+    const char *key;
+    const char *settingsDefault;
+    const char *builtIn;
+};
+const CaptionKey kCaptionKeys[6] = {
+    {"Settings/DocTypeCaption", "Document Type :", "Document Type :"},
+    {"Settings/DocCatCaption", "Document Category :", "Document Category :"},
+    {"Settings/DocSubCatCaption", "Document Sub-Category :", "Document Sub-Category :"},
+    {"Settings/DocChildCatCaption", "Document Child Category :", "Document Child Category :"},
+    {"Settings/DocTitle1Caption", "Document Title 1", "Document Title 1 :"},
+    {"Settings/DocTitle2Caption", "Document Title 2", "Document Title 2 :"},
+};
+
+// The remarks as typed: line breaks as '\n', every other character (a
+// non-breaking space too) unchanged.
+QString plainText(const QPlainTextEdit *edit)
+{
+    QString text = edit->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+// A stored date: a QDate (PostgreSQL) or "yyyy-MM-dd" text (SQLite), read
+// without the general date parser, which is slow over a long list.
+QDate storedDate(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        auto digits = [&](int from, int count) {
+            int n = 0;
+            for (int i = from; i < from + count; ++i) {
+                const char16_t c = text.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                n = n * 10 + (c - u'0');
+            }
+            return n;
+        };
+        if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
+            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+            if (y >= 0 && m >= 0 && d >= 0)
+                return QDate(y, m, d);
+        }
+    }
+    return value.toDate();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// IndexListModel
+
+IndexListModel::IndexListModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+int IndexListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int IndexListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString IndexListModel::formatDate(const QDate &date)
+{
+    return date.isValid() ? QLocale().toString(date, QStringLiteral("dd/MMM/yyyy")) : QString();
+}
+
+QVariant IndexListModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
+        return QVariant();
+    const Row &r = m_rows.at(index.row());
+    switch (index.column()) {
+    case ColIndexID: return QString::number(r.id);
+    case ColTitle1: return r.title1;
+    case ColTitle2: return r.title2;
+    case ColDocDate: return formatDate(r.docDate);
+    case ColFollowup: return formatDate(r.followup);
+    case ColBookmark: return r.bookmark;
+    default: return QVariant();
+    }
+}
+
+QVariant IndexListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case ColIndexID: return QStringLiteral("IndexID");
+    case ColTitle1: return QStringLiteral("Title 1");
+    case ColTitle2: return QStringLiteral("Title 2");
+    case ColDocDate: return QStringLiteral("Doc. Date");
+    case ColFollowup: return QStringLiteral("Followup Date");
+    case ColBookmark: return QStringLiteral("Bookmark");
+    default: return QVariant();
+    }
+}
+
+void IndexListModel::fill(RecordSet &rs)
+{
+    beginResetModel();
+    m_rows.clear();
+    while (rs.next()) {
+        Row r;
+        r.id = rs.value(0).toInt();
+        r.title1 = TrimSpaces(rs.value(1).toString());
+        r.title2 = TrimSpaces(rs.value(2).toString());
+        r.docDate = storedDate(rs.value(3));
+        r.followup = storedDate(rs.value(4));
+        r.bookmark = TrimSpaces(rs.value(5).toString());
+        m_rows.append(std::move(r));
+    }
+    endResetModel();
+}
+
+// ---------------------------------------------------------------------------
+// frmIndexDocument
+
+frmIndexDocument::frmIndexDocument(QWidget *parent)
+    : EditorWindow(parent)
+    , ui(std::make_unique<Ui::frmIndexDocument>())
+{
+    ChildWindowPrologue(this);
+    ui->setupUi(this);
+
+    // Stored dates of any year load; the pickers never refuse one.
+    for (QDateEdit *picker : {ui->dtpDocDate, ui->dtpFollowUp})
+        picker->setMinimumDate(QDate(100, 1, 1));
+
+    m_listModel = new IndexListModel(this);
+    QTableView *list = ui->lstDocs;
+    list->setModel(m_listModel);
+    list->setColumnHidden(IndexListModel::ColIndexID, true);
+    list->verticalHeader()->setVisible(false);
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
+    list->horizontalHeader()->setHighlightSections(false);
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->setColumnWidth(IndexListModel::ColTitle1, 170);
+    list->setColumnWidth(IndexListModel::ColTitle2, 150);
+    list->setColumnWidth(IndexListModel::ColDocDate, 100);
+    list->setColumnWidth(IndexListModel::ColFollowup, 100);
+
+    connect(ui->cboDocCategory, &ClickComboBox::Click, this, &frmIndexDocument::cboDocCategory_Click);
+    connect(ui->cboDocSubCategory, &ClickComboBox::Click, this, &frmIndexDocument::cboDocSubCategory_Click);
+    connect(ui->cmd_4, &QPushButton::clicked, this, &frmIndexDocument::Browse);
+
+    setupEditor();
+    LoadWindow();
+}
+
+frmIndexDocument::~frmIndexDocument() = default;
+
+QAbstractItemView *frmIndexDocument::recordList() const { return ui->lstDocs; }
+
+void frmIndexDocument::LoadWindow()
+{
+    ResetForm();
+    SetCaptions();
+    if (!OpenConnection())
+        return;
+    FillCombo(QStringLiteral("TypeID, DocType"), QStringLiteral("DocumentType ORDER BY casefold(DocType)"),
+              ui->cboDocType);
+    FillCombo(QStringLiteral("CatID, DocCategory"),
+              QStringLiteral("DocumentCategory ORDER BY casefold(DocCategory)"), ui->cboDocCategory);
+    FillCombo(QStringLiteral("FileID, FileNumber"), QStringLiteral("\"File\" ORDER BY casefold(FileNumber)"),
+              ui->cboFile);
+
+    QLabel *labels[6] = {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat,
+                         ui->lblDocChildCat, ui->lblTitle1, ui->lblTitle2};
+    RecordSet rs;
+    QString error;
+    if (!rs.open(gConnection,
+                 QStringLiteral("SELECT DocType, DocCat, DocSubCat, DocChildCat, DocTitle1, DocTitle2 "
+                                "FROM FieldCaptions"),
+                 {}, &error)) {
+        CloseConnection();
+        Msg::critical(error);
+        return;
+    }
+    if (rs.next()) {
+        for (int i = 0; i < 6; ++i)
+            labels[i]->setText(TrimSpaces(rs.value(i).toString()) + QStringLiteral(" :"));
+    } else {
+        for (int i = 0; i < 6; ++i)
+            labels[i]->setText(QString::fromLatin1(kCaptionKeys[i].builtIn));
+    }
+    rs.close();
+    CloseConnection();
+}
+
+void frmIndexDocument::SetCaptions()
+{
+    QLabel *labels[6] = {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat,
+                         ui->lblDocChildCat, ui->lblTitle1, ui->lblTitle2};
+    for (int i = 0; i < 6; ++i) {
+        const CaptionKey &k = kCaptionKeys[i];
+        labels[i]->setText(AppSettings::value(QString::fromLatin1(k.key),
+                                              QString::fromLatin1(k.settingsDefault)).toString());
+    }
+}
+
+void frmIndexDocument::ClearOtherFields()
+{
+    ui->dtpDocDate->setDate(Env::today());
+    ui->dtpFollowUp->setDate(Env::today());
+}
+
+// ---- cascade of the classification boxes
+
+void frmIndexDocument::cboDocCategory_Click()
+{
+    const int i = ui->cboDocCategory->currentIndex();
+    if (i < 0)
+        return;
+    if (!OpenConnection())
+        return;
+    FillCombo(QStringLiteral("SubCatID, SubCategory"),
+              QStringLiteral("DocumentSubCategory WHERE CatID = ? ORDER BY casefold(SubCategory)"),
+              ui->cboDocSubCategory, {ui->cboDocCategory->itemData(i)});
+    CloseConnection();
+}
+
+void frmIndexDocument::cboDocSubCategory_Click()
+{
+    const int i = ui->cboDocSubCategory->currentIndex();
+    if (i < 0)
+        return;
+    if (!OpenConnection())
+        return;
+    FillCombo(QStringLiteral("ChildCatID, ChildCategory"),
+              QStringLiteral("DocumentChildCategory WHERE SubCatID = ? ORDER BY casefold(ChildCategory)"),
+              ui->cboDocChildCategory, {ui->cboDocSubCategory->itemData(i)});
+    CloseConnection();
+}
+
+// ---- Browse
+
+void frmIndexDocument::Browse()
+{
+    const QString name = FileDialogs::getOpenFileName(this, QString(), QString(), kDocumentFilter);
+    if (!TrimSpaces(name).isEmpty())
+        ui->txtFilePath->setText(name);
+}
+
+// ---- record list
+
+void frmIndexDocument::ShowList()
+{
+    ResetForm();
+    if (OpenConnection()) {
+        FillListView();
+        CloseConnection();
+    }
+    ui->lstDocs->setVisible(true);
+}
+
+void frmIndexDocument::FillRecordList() { FillListView(); }
+
+void frmIndexDocument::FillListView()
+{
+    RecordSet rs;
+    QString error;
+    if (!rs.open(gConnection, kListSql, {}, &error)) {
+        Msg::critical(error);
+        return;
+    }
+    m_listModel->fill(rs);
+    rs.close();
+}
+
+bool frmIndexDocument::selectedListId(int *id) const
+{
+    const QTableView *list = ui->lstDocs;
+    const QItemSelectionModel *selection = list->selectionModel();
+    if (m_listModel->rowCount() == 0 || !selection)
+        return false;
+    const QModelIndex current = list->currentIndex();
+    if (!current.isValid() || !selection->isRowSelected(current.row(), QModelIndex()))
+        return false;
+    const QString text = m_listModel->index(current.row(), IndexListModel::ColIndexID).data().toString();
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok || value < -2147483648LL || value > MaxRecordId)
+        return false;
+    *id = static_cast<int>(value);
+    return true;
+}
+
+// ---- loading a record
+
+bool frmIndexDocument::ReadRecord(int id, bool *found, QString *)
+{
+    // A record that cannot be read leaves the window as it was, without a
+    // message; the caller then hides the list.
+    *found = false;
+    RecordSet rs;
+    QString error;
+    if (!rs.open(gConnection, kRecordSql, {id}, &error) || !rs.next())
+        return true;
+    *found = true;
+    mEditMode = true;
+    mRecordID = id;
+
+    // Each field stands by itself: a value the field cannot take is passed
+    // over and the field keeps what it showed.
+    auto setDate = [&](QDateEdit *picker, const char *column) {
+        const QDate d = rs.value(QString::fromLatin1(column)).toDate();
+        if (d.isValid() && d >= picker->minimumDate() && d <= picker->maximumDate())
+            picker->setDate(d);
+    };
+    // Selecting an entry runs the box's Click handling at once, so the
+    // category refills the sub-categories before they are searched. Those
+    // handlers open and release gConnection; this result set keeps its own.
+    auto setCombo = [&](ClickComboBox *box, const char *column) {
+        const QVariant v = rs.value(QString::fromLatin1(column));
+        if (v.isNull())
+            return;
+        box->setListIndex(FindComboIndex(v.toString(), box));
+    };
+    auto setText = [&](QLineEdit *edit, const char *column) {
+        const QVariant v = rs.value(QString::fromLatin1(column));
+        if (!v.isNull())
+            edit->setText(TrimSpaces(v.toString()));
+    };
+
+    setDate(ui->dtpDocDate, "DocDate");
+    setDate(ui->dtpFollowUp, "FollowupDate");
+    setCombo(ui->cboDocType, "TypeID");
+    setCombo(ui->cboDocCategory, "CatID");
+    setCombo(ui->cboDocSubCategory, "SubCatID");
+    setCombo(ui->cboDocChildCategory, "ChildCatID");
+    setText(ui->txtTitle1, "Title1");
+    setText(ui->txtTitle2, "Title2");
+    setText(ui->txtFilePath, "FilePath");
+    setCombo(ui->cboFile, "FileID");
+    setText(ui->txtBookmark, "Bookmark");
+    const QVariant remarks = rs.value(QStringLiteral("Remarks"));
+    if (!remarks.isNull())
+        ui->txtRemarks->setPlainText(TrimSpaces(remarks.toString()));
+    rs.close();
+    return true;
+}
+
+// ---- saving
+
+bool frmIndexDocument::ValidateFields()
+{
+    auto missing = [](const char *message, QWidget *focus) {
+        Msg::exclamation(QString::fromLatin1(message));
+        if (focus->isEnabled())
+            focus->setFocus();
+        return false;
+    };
+    if (ui->cboDocType->currentIndex() < 0)
+        return missing("Please specify Document Type.", ui->cboDocType);
+    if (ui->cboDocCategory->currentIndex() < 0)
+        return missing("Please specify Document Category.", ui->cboDocCategory);
+    if (ui->cboDocSubCategory->currentIndex() < 0)
+        return missing("Please specify Document Sub-Category.", ui->cboDocSubCategory);
+    if (ui->cboDocChildCategory->currentIndex() < 0)
+        return missing("Please specify Document Child Category.", ui->cboDocChildCategory);
+    if (TrimSpaces(ui->txtFilePath->text()).isEmpty())
+        return missing("Please specify File path.", ui->cmd_4);
+    if (ui->cboFile->currentIndex() < 0)
+        return missing("Please select File number.", ui->cboFile);
+    return true;
+}
+
+QString frmIndexDocument::KeyField() const { return QStringLiteral("IndexID"); }
+QString frmIndexDocument::KeySource() const { return QStringLiteral("Tavelin"); }
+
+bool frmIndexDocument::WriteRecord(QString *error)
+{
+    // The thirteen columns after IndexID, in the table's order. The file
+    // path is kept exactly as chosen (trimmed only): it names the file.
+    const QVariantList values = {
+        ui->dtpDocDate->date(),
+        ui->dtpFollowUp->date(),
+        ui->cboDocType->selectedId(),
+        ui->cboDocCategory->selectedId(),
+        ui->cboDocSubCategory->selectedId(),
+        ui->cboDocChildCategory->selectedId(),
+        StoredForm(ui->txtTitle1->text()),
+        StoredForm(ui->txtTitle2->text()),
+        TrimSpaces(ui->txtFilePath->text()),
+        ui->cboFile->selectedId(),
+        StoredForm(ui->txtBookmark->text()),
+        StoredForm(plainText(ui->txtRemarks)),
+        static_cast<int>(gUserID),
+    };
+    if (!mEditMode)
+        return insertRow(kInsertSql, QVariantList{mRecordID} + values, error);
+    return updateRow(kUpdateSql, values + QVariantList{mRecordID}, error);
+}
