@@ -3,6 +3,7 @@
 
 #include "app/ChildWindow.h"
 #include "data/Connection.h"
+#include "data/FieldCaptions.h"
 #include "data/GenMod.h"
 #include "data/Rights.h"
 #include "platform/ClickComboBox.h"
@@ -219,24 +220,16 @@ void frmIndexDocument::LoadWindow()
 
     QLabel *labels[6] = {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat,
                          ui->lblDocChildCat, ui->lblTitle1, ui->lblTitle2};
-    RecordSet rs;
+    FieldCaptions captions;
     QString error;
-    if (!rs.open(gConnection,
-                 QStringLiteral("SELECT DocType, DocCat, DocSubCat, DocChildCat, DocTitle1, DocTitle2 "
-                                "FROM FieldCaptions"),
-                 {}, &error)) {
+    if (!ReadFieldCaptions(&captions, &error)) {
         CloseConnection();
         Msg::critical(error);
         return;
     }
-    if (rs.next()) {
-        for (int i = 0; i < 6; ++i)
-            labels[i]->setText(TrimSpaces(rs.value(i).toString()) + QStringLiteral(" :"));
-    } else {
-        for (int i = 0; i < 6; ++i)
-            labels[i]->setText(QString::fromLatin1(kCaptionKeys[i].builtIn));
-    }
-    rs.close();
+    for (int i = 0; i < FieldCaptions::Count; ++i)
+        labels[i]->setText(captions.stored ? captions.text[i] + QStringLiteral(" :")
+                                           : QString::fromLatin1(kCaptionKeys[i].builtIn));
     CloseConnection();
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/ChildWindow.h"
 #include "data/Connection.h"
+#include "data/FieldCaptions.h"
 #include "data/GenMod.h"
 #include "index/SearchResultModel.h"
 #include "index/rptSearchReport.h"
@@ -118,30 +119,21 @@ void frmSearchDocument::Form_Load()
     FillCombo(QStringLiteral("FileID, FileNumber"), QStringLiteral("\"File\" ORDER BY casefold(FileNumber)"),
               ui->cboFileNo);
 
-    RecordSet rs;
+    FieldCaptions captions;
     QString error;
-    if (!rs.open(gConnection,
-                 QStringLiteral("SELECT DocType, DocCat, DocSubCat, DocChildCat, DocTitle1, DocTitle2 "
-                                "FROM FieldCaptions"),
-                 {}, &error)) {
+    if (!ReadFieldCaptions(&captions, &error)) {
         CloseConnection();
         Msg::critical(error);
         return;
     }
-    if (rs.next()) {
-        QLabel *const labels[] = {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat,
-                                  ui->lblDocChildCat, ui->lblTitle1, ui->lblTitle2};
-        for (int i = 0; i < 6; ++i)
-            labels[i]->setText(TrimSpaces(rs.value(i).toString()) + QStringLiteral(" :"));
-    } else {
-        ui->lblDocType->setText(QStringLiteral("Doc. Type :"));
-        ui->lblDocCategory->setText(QStringLiteral("Doc. Category :"));
-        ui->lblDocSubCat->setText(QStringLiteral("Doc. Sub-Category :"));
-        ui->lblDocChildCat->setText(QStringLiteral("Doc. Child Category :"));
-        ui->lblTitle1->setText(QStringLiteral("Doc. Title 1 :"));
-        ui->lblTitle2->setText(QStringLiteral("Doc. Title 2 :"));
-    }
-    rs.close();
+    static const char *const builtIn[FieldCaptions::Count] = {
+        "Doc. Type :", "Doc. Category :", "Doc. Sub-Category :",
+        "Doc. Child Category :", "Doc. Title 1 :", "Doc. Title 2 :"};
+    QLabel *const labels[FieldCaptions::Count] = {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat,
+                                                  ui->lblDocChildCat, ui->lblTitle1, ui->lblTitle2};
+    for (int i = 0; i < FieldCaptions::Count; ++i)
+        labels[i]->setText(captions.stored ? captions.text[i] + QStringLiteral(" :")
+                                           : QString::fromLatin1(builtIn[i]));
     CloseConnection();
 }
 

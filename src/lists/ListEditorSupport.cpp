@@ -1,5 +1,7 @@
 #include "lists/ListEditorSupport.h"
 
+#include "data/FieldCaptions.h"
+
 #include "data/Connection.h"
 #include "data/GenMod.h"
 #include "platform/ClickComboBox.h"
@@ -10,17 +12,14 @@
 bool ApplyFieldCaptions(QWidget *window, const QList<CaptionLabel> &labels, const char *titleColumn,
                         QString *error)
 {
-    RecordSet rs;
-    if (!rs.open(gConnection,
-                 QStringLiteral("SELECT DocType, DocCat, DocSubCat, DocChildCat, DocTitle1, DocTitle2 "
-                                "FROM FieldCaptions"),
-                 {}, error))
+    FieldCaptions captions;
+    if (!ReadFieldCaptions(&captions, error))
         return false;
-    if (!rs.next())
+    if (!captions.stored)
         return true; // no row: the design captions stay
     for (const CaptionLabel &c : labels)
-        c.label->setText(TrimSpaces(rs.value(QLatin1String(c.column)).toString()) + QStringLiteral(" :"));
-    window->setWindowTitle(TrimSpaces(rs.value(QLatin1String(titleColumn)).toString()));
+        c.label->setText(captions.column(c.column) + QStringLiteral(" :"));
+    window->setWindowTitle(captions.column(titleColumn));
     return true;
 }
 

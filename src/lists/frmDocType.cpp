@@ -3,6 +3,7 @@
 
 #include "app/ChildWindow.h"
 #include "data/Connection.h"
+#include "data/FieldCaptions.h"
 #include "data/GenMod.h"
 #include "data/Rights.h"
 #include "platform/MessageBox.h"
@@ -24,19 +25,18 @@ void frmDocType::Form_Load()
     if (!OpenConnection())
         return;
     // The caption of the level, when the captions are stored.
-    RecordSet rs;
+    FieldCaptions captions;
     QString error;
-    if (!rs.open(gConnection, QStringLiteral("SELECT DocType FROM FieldCaptions"), {}, &error)) {
+    if (!ReadFieldCaptions(&captions, &error)) {
         CloseConnection();
         Msg::critical(error);
         return;
     }
-    if (rs.next()) {
-        const QString caption = TrimSpaces(rs.value(0).toString());
+    if (captions.stored) {
+        const QString caption = captions.text[FieldCaptions::DocType];
         ui->lblDocType->setText(caption + QStringLiteral(" :"));
         setWindowTitle(caption);
     }
-    rs.close();
     CloseConnection();
 }
 

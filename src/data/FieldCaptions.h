@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+// The captions under which the classification levels and the two titles are
+// shown: the first row of FieldCaptions, each text trimmed.
+struct FieldCaptions
+{
+    enum Column { DocType, DocCat, DocSubCat, DocChildCat, DocTitle1, DocTitle2, Count };
+
+    bool stored = false; // false while the table holds no row
+    QString text[Count];
+
+    // By column name ("DocCat", ...); empty for an unknown name.
+    QString column(const char *name) const;
+};
+
+// Reads the captions on gConnection; false with *error when the query fails.
+bool ReadFieldCaptions(FieldCaptions *captions, QString *error);
