@@ -231,3 +231,11 @@ void Fixture::setUser(int id, const QString &rights)
     gUserID = static_cast<qint16>(id);
     gUserRights = rights;
 }
+
+QStringList allTexts(const Report::LaidOut &report, const QString &name)
+{
+    QStringList out;
+    for (const Report::Page &p : report.pages)
+        out << p.textsOf(name);
+    return out;
+}

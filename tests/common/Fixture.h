@@ -82,5 +82,8 @@ private:
     std::unique_ptr<DbConnection> m_db;
 };
 
+// The texts of the named report item on every page, in page order.
+QStringList allTexts(const Report::LaidOut &report, const QString &name);
+
 // True when the tests run against PostgreSQL.
 bool testingPostgres();

@@ -22,14 +22,6 @@ void writeRows(Fixture &f, const QStringList &titles)
                  qPrintable(f.lastError));
 }
 
-QStringList allTexts(const Report::LaidOut &r, const QString &name)
-{
-    QStringList out;
-    for (const Report::Page &p : r.pages)
-        out << p.textsOf(name);
-    return out;
-}
-
 } // namespace
 
 class TestSearchReport : public QObject

@@ -16,14 +16,6 @@ void addFile(Fixture &f, int id, const QString &number, const QString &particula
              qPrintable(f.lastError));
 }
 
-QStringList allTexts(const Report::LaidOut &r, const QString &name)
-{
-    QStringList out;
-    for (const Report::Page &p : r.pages)
-        out << p.textsOf(name);
-    return out;
-}
-
 } // namespace
 
 class TestFileList : public QObject
