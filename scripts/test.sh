@@ -28,12 +28,22 @@ stop_pg() {
     fi
 }
 trap stop_pg EXIT
+trap 'stop_pg; exit 1' INT TERM
 
 echo "== Tests on PostgreSQL"
 stop_pg
 rm -rf "$pgdata"
 mkdir -p "$pgdata"
-if [[ $(id -u) -eq 0 ]]; then chown postgres: "$pgdata"; fi
+if [[ $(id -u) -eq 0 ]]; then
+    # The server runs as the postgres user, which must reach the data folder;
+    # a checkout in a private folder gets a data folder of its own instead.
+    if ! runuser -u postgres -- test -x "$root/build"; then
+        rmdir "$pgdata"
+        pgdata="$(mktemp -d /tmp/tavelin-pgdata.XXXXXX)"
+        echo "(the build tree is private to its owner: server data in $pgdata)"
+    fi
+    chown postgres: "$pgdata"
+fi
 pwfile="$(mktemp)"
 password="tv-$RANDOM-$RANDOM-$RANDOM"
 echo "$password" > "$pwfile"
@@ -53,6 +63,7 @@ TAVELIN_TEST_PG_USER=tavelin TAVELIN_TEST_PG_PASSWORD="$password" \
     ctest --output-on-failure -L db -j"$(nproc)" || status=1
 
 stop_pg
-trap - EXIT
+trap - EXIT INT TERM
+if [[ "$pgdata" == /tmp/tavelin-pgdata.* ]]; then rm -rf "$pgdata"; fi
 if [[ $status -eq 0 ]]; then echo "All tests passed on SQLite and PostgreSQL."; fi
 exit $status
