@@ -16,7 +16,8 @@ Report::Layout RptFileListLayout()
     const QFont text = Report::font(9);
     const QFont bold = Report::font(9, true);
     const qreal lh = 11;
-    const qreal col2 = 200;
+    // Each column holds 25 characters of the widest letters without cutting them.
+    const qreal col2 = 235;
 
     l.reportHeader.name = QStringLiteral("ReportHeader");
 

@@ -5,6 +5,8 @@
 #include "platform/ReportPreview.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QtTest>
 
 namespace {
@@ -56,6 +58,10 @@ void TestFileList::rowsInFileNumberOrderOverPages()
     }
     for (int i = 0; i < 120; ++i)
         expected << QString("C-%1").arg(i, 3, 10, QChar('0'));
+    // The widest texts the boxes take.
+    const QString widest(25, QChar('W')), widestParticulars(25, QChar('@'));
+    addFile(f, 200, widest, widestParticulars);
+    expected << widest;
 
     ShowFileList();
     QCOMPARE(shown.size(), 1);
@@ -92,6 +98,18 @@ void TestFileList::rowsInFileNumberOrderOverPages()
         QCOMPARE(page.find("Label3")->align, Qt::AlignRight);
         // One line per file.
         QCOMPARE(page.find("txtFileNumber")->lines.size(), 1);
+    }
+    // Each column shows 25 characters whole.
+    QImage points(1, 1, QImage::Format_RGB32);
+    points.setDotsPerMeterX(qRound(72 / 0.0254));
+    points.setDotsPerMeterY(qRound(72 / 0.0254));
+    for (const auto &[name, text] : {std::pair{"txtFileNumber", widest}, {"txtParticulars", widestParticulars}}) {
+        const Report::TextItem *item = nullptr;
+        for (const Report::TextItem &t : r.pages.last().texts)
+            if (t.name == QLatin1String(name) && t.text == text)
+                item = &t;
+        QVERIFY2(item, name);
+        QVERIFY2(QFontMetricsF(item->font, &points).horizontalAdvance(text) <= item->rect.width(), name);
     }
     QVERIFY(f.messages.isEmpty());
 }
