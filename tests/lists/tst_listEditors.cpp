@@ -500,6 +500,12 @@ void TestListEditors::childCategoryCascadeAndLoad()
     QCOMPARE(texts(sub), QStringList({"Sub B"}));
     cat->setListIndex(0);
     sub->setListIndex(1);
+    // A category box that loses its selection leaves the sub-categories as they are.
+    cat->setListIndex(-1);
+    QCOMPARE(texts(sub), QStringList({"eta", "Zeta"}));
+    QCOMPARE(sub->currentIndex(), 1);
+    cat->setListIndex(0);
+    sub->setListIndex(1);
 
     // Reset: no selection in either box; the sub-categories of the category
     // chosen last stay offered; a save asks for the category first.
