@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QWidget>
 #include <cmath>
@@ -23,6 +25,24 @@ public:
             window->removeEventFilter(this);
             CenterForm(window);
             deleteLater();
+        }
+        return false;
+    }
+};
+
+// Draws the workspace picture unscaled from the window's top-left corner,
+// over the back colour, before the window paints anything of its own.
+class PictureBackground : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            auto *window = static_cast<QWidget *>(watched);
+            QPainter p(window);
+            p.setClipRegion(static_cast<QPaintEvent *>(event)->region());
+            p.drawPixmap(0, 0, Pictures::workspacePicture());
         }
         return false;
     }
@@ -53,16 +73,14 @@ void CenterForm(QWidget *window)
 void ChildWindowPrologue(QWidget *window)
 {
     // 1. The workspace picture, drawn unscaled from the top-left corner;
-    // 2. the button-face colour under it.
+    // 2. the button-face colour where the window is larger than the picture.
     QPalette pal = window->palette();
-    const QColor buttonFace = QApplication::palette().color(QPalette::Button);
-    QBrush background(Pictures::workspacePicture());
-    background.setColor(buttonFace);
-    pal.setBrush(QPalette::Window, background);
+    pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
     // Captions on the picture stay readable in white.
     pal.setColor(QPalette::WindowText, Qt::white);
     window->setPalette(pal);
     window->setAutoFillBackground(true);
+    window->installEventFilter(new PictureBackground(window));
     // 3. CenterForm, once the window sits in the workspace at its size.
     window->installEventFilter(new CenterOnFirstShow(window));
 }

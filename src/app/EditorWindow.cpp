@@ -8,12 +8,12 @@
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTextEdit>
 
 EditorWindow::EditorWindow(QWidget *parent)
@@ -31,9 +31,6 @@ void EditorWindow::setupEditor()
         button->setDefault(false);
         connect(button, &QPushButton::clicked, this, [this, i] { cmd_Click(i); });
     }
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { cmd_Click(3); });
     if (QAbstractItemView *list = recordList()) {
         list->setVisible(false);
         list->setToolTip(QStringLiteral("Double click a record to edit"));
@@ -41,6 +38,18 @@ void EditorWindow::setupEditor()
     }
     mEditMode = false;
     mRecordID = 0;
+}
+
+void EditorWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Esc that no control of the window took presses Close. An open
+    // drop-down list or calendar is a window of its own and closes itself.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        cmd_Click(3);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EditorWindow::cmd_Click(int index)

@@ -40,8 +40,10 @@ public slots:
     void CloseWindow();
 
 protected:
-    // Wires the buttons cmd_N, Esc to Close, no default button; hides the list.
+    // Wires the buttons cmd_N, no default button; hides the list.
     void setupEditor();
+    // Esc presses Close.
+    void keyPressEvent(QKeyEvent *event) override;
 
     // --- hooks ---
     // The record list widget (hidden until Edit).

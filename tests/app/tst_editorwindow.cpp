@@ -8,6 +8,7 @@
 #include "data/Rights.h"
 #include "platform/MessageBox.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -65,6 +66,7 @@ class TestEditorWindow : public QObject
 private slots:
     void failedLookupFailsSave_data();
     void failedLookupFailsSave();
+    void escClosesOpenListFirst();
 };
 
 void TestEditorWindow::failedLookupFailsSave_data()
@@ -96,6 +98,32 @@ void TestEditorWindow::failedLookupFailsSave()
     QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM DocumentType")).toInt(), fails ? 0 : 1);
     QCOMPARE(w.name->text(), fails ? QStringLiteral("Letters") : QString());
     QVERIFY(!gConnection);
+}
+
+void TestEditorWindow::escClosesOpenListFirst()
+{
+    Fixture f(false);
+    ProbeEditor w;
+    auto *combo = new QComboBox(&w);
+    combo->addItems({QStringLiteral("Letters"), QStringLiteral("Invoices")});
+    w.layout()->addWidget(combo);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.name->setText(QStringLiteral("unsaved"));
+
+    // Esc in the open drop-down list closes the list, not the window.
+    combo->setFocus();
+    combo->showPopup();
+    QWidget *popup = QApplication::activePopupWidget();
+    QVERIFY(popup);
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.name->text(), QStringLiteral("unsaved"));
+
+    // The next Esc closes the window.
+    QTest::keyClick(combo, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
 }
 
 QTEST_MAIN(TestEditorWindow)

@@ -71,6 +71,7 @@ private slots:
     void oneWindowPerButton();
     void centerForm_data();
     void centerForm();
+    void prologueBackground();
     void help_data();
     void help();
     void menuAndAbout();
@@ -255,7 +256,6 @@ void TestMdi::oneWindowPerButton()
     QCOMPARE(first->size(), QSize(420, 300));
     const QPointF centre = CenterFormPosition(mdi.workspace()->viewport()->size(), sub->size());
     QCOMPARE(sub->pos(), QPoint(qFloor(centre.x()), qFloor(centre.y())));
-    QCOMPARE(first->palette().brush(QPalette::Window).texture().cacheKey(), Pictures::workspacePicture().cacheKey());
 
     first->findChild<QLineEdit *>(QStringLiteral("txtDocType"))->setText(QStringLiteral("typed"));
     sub->move(5, 7);
@@ -328,6 +328,22 @@ void TestMdi::centerForm()
     alone.move(13, 17);
     CenterForm(&alone);
     QCOMPARE(alone.pos(), QPoint(13, 17));
+}
+
+void TestMdi::prologueBackground()
+{
+    // The workspace picture from the top-left corner, once, and the
+    // button-face colour where the window is larger than the picture.
+    QWidget window;
+    ChildWindowPrologue(&window);
+    const QImage picture = Pictures::workspacePicture().toImage();
+    window.resize(picture.size() + QSize(60, 40));
+    const QImage shown = window.grab().toImage();
+    for (const QPoint at : {QPoint(0, 0), QPoint(700, 300), QPoint(picture.width() - 1, picture.height() - 1)})
+        QCOMPARE(shown.pixelColor(at), picture.pixelColor(at));
+    const QColor buttonFace = QApplication::palette().color(QPalette::Button);
+    QCOMPARE(shown.pixelColor(picture.width() + 30, 10), buttonFace);
+    QCOMPARE(shown.pixelColor(10, picture.height() + 20), buttonFace);
 }
 
 void TestMdi::help_data()
