@@ -195,7 +195,6 @@ frmIndexDocument::frmIndexDocument(QWidget *parent)
 
     connect(ui->cboDocCategory, &ClickComboBox::Click, this, &frmIndexDocument::cboDocCategory_Click);
     connect(ui->cboDocSubCategory, &ClickComboBox::Click, this, &frmIndexDocument::cboDocSubCategory_Click);
-    connect(ui->cmd_4, &QPushButton::clicked, this, &frmIndexDocument::Browse);
 
     setupEditor();
     LoadWindow();
@@ -276,6 +275,14 @@ void frmIndexDocument::cboDocSubCategory_Click()
               QStringLiteral("DocumentChildCategory WHERE SubCatID = ? ORDER BY casefold(ChildCategory)"),
               ui->cboDocChildCategory, {ui->cboDocSubCategory->itemData(i)});
     CloseConnection();
+}
+
+void frmIndexDocument::cmd_Click(int index)
+{
+    if (index == 4)
+        Browse();
+    else
+        EditorWindow::cmd_Click(index);
 }
 
 // ---- Browse
