@@ -369,10 +369,15 @@ bool frmIndexDocument::ReadRecord(int id, bool *found, QString *)
             return;
         box->setListIndex(FindComboIndex(v.toString(), box));
     };
+    // A loaded text shows its beginning; the path shows its end, the file's
+    // name, as after Browse.
     auto setText = [&](QLineEdit *edit, const char *column) {
         const QVariant v = rs.value(QString::fromLatin1(column));
-        if (!v.isNull())
-            edit->setText(TrimSpaces(v.toString()));
+        if (v.isNull())
+            return;
+        edit->setText(TrimSpaces(v.toString()));
+        if (edit != ui->txtFilePath)
+            edit->setCursorPosition(0);
     };
 
     setDate(ui->dtpDocDate, "DocDate");

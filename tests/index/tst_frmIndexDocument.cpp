@@ -304,6 +304,7 @@ void TestIndexDocument::loadLargeIdAndSaveUnchanged()
     QCOMPARE(form.sub->currentText(), QString("Garden"));
     QCOMPARE(form.child->currentText(), QString("Plants"));
     QCOMPARE(form.title1->text(), QString("It`s a title"));
+    QCOMPARE(form.title1->cursorPosition(), 0); // shows its beginning
     QCOMPARE(form.title2->text(), QString("Second"));
     QCOMPARE(form.path->text(), QString("C:\\Docs\\Ünïcode 'q' \"d\".xlsx"));
     QCOMPARE(form.file->currentText(), QString("F-002"));
