@@ -188,10 +188,22 @@ frmIndexDocument::frmIndexDocument(QWidget *parent)
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
     list->horizontalHeader()->setHighlightSections(false);
     list->horizontalHeader()->setStretchLastSection(true);
-    list->setColumnWidth(IndexListModel::ColTitle1, 170);
-    list->setColumnWidth(IndexListModel::ColTitle2, 150);
-    list->setColumnWidth(IndexListModel::ColDocDate, 100);
-    list->setColumnWidth(IndexListModel::ColFollowup, 100);
+    // The visible columns fit the window's width: the bookmark takes the rest.
+    const QFontMetrics metrics = list->fontMetrics();
+    const int dateWidth = qMax(metrics.horizontalAdvance(IndexListModel::formatDate(QDate(2000, 12, 28))),
+                               metrics.horizontalAdvance(QStringLiteral("Followup Date")))
+                          + 16;
+    list->setColumnWidth(IndexListModel::ColTitle1, 160);
+    list->setColumnWidth(IndexListModel::ColTitle2, 140);
+    list->setColumnWidth(IndexListModel::ColDocDate, dateWidth);
+    list->setColumnWidth(IndexListModel::ColFollowup, dateWidth);
+
+    // A long caption from the settings or the database is cut at the label's
+    // edge rather than widening the window beyond the workspace.
+    const int captionWidth = fontMetrics().averageCharWidth() * 40;
+    for (QLabel *label : {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat, ui->lblDocChildCat,
+                          ui->lblTitle1, ui->lblTitle2})
+        label->setMaximumWidth(captionWidth);
 
     connect(ui->cboDocCategory, &ClickComboBox::Click, this, &frmIndexDocument::cboDocCategory_Click);
     connect(ui->cboDocSubCategory, &ClickComboBox::Click, this, &frmIndexDocument::cboDocSubCategory_Click);

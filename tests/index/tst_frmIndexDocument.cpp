@@ -486,6 +486,9 @@ void TestIndexDocument::captions_data()
                          << QStringList{"Kind :", "Area :", "Part <b>x</b> :", "Piece :", "Subject :", "Sender :"};
     QTest::newRow("empty caption") << "empty"
                                    << QStringList{"Kind :", " :", "Part :", "Piece :", "Subject :", "Sender :"};
+    QTest::newRow("long caption") << "long"
+                                  << QStringList{QString(500, QChar(u'W')) + " :", "Area :", "Part :", "Piece :",
+                                                 "Subject :", "Sender :"};
     QTest::newRow("no database") << "nodb"
                                  << QStringList{"Document Type :", "Document Category :", "Document Sub-Category :",
                                                 "Document Child Category :", "Document Title 1", "Document Title 2"};
@@ -511,6 +514,9 @@ void TestIndexDocument::captions()
     if (setup == "empty")
         QVERIFY(f.exec("INSERT INTO FieldCaptions VALUES (?, ?, ?, ?, ?, ?)",
                        {"Kind", "", "Part", "Piece", "Subject", "Sender"}));
+    if (setup == "long")
+        QVERIFY(f.exec("INSERT INTO FieldCaptions VALUES (?, ?, ?, ?, ?, ?)",
+                       {QString(500, QChar(u'W')), "Area", "Part", "Piece", "Subject", "Sender"}));
     if (setup.startsWith("nodb"))
         f.breakDatabase();
     Form form;
@@ -521,6 +527,8 @@ void TestIndexDocument::captions()
         shown << label->text();
     }
     QCOMPARE(shown, labels);
+    // However long the captions, the window fits a modest workspace.
+    QVERIFY(form.w.minimumSizeHint().width() < 800);
     QCOMPARE(form.w.windowTitle(), QString("Index Document"));
 }
 
