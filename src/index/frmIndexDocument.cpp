@@ -250,8 +250,12 @@ void frmIndexDocument::SetCaptions()
                          ui->lblDocChildCat, ui->lblTitle1, ui->lblTitle2};
     for (int i = 0; i < 6; ++i) {
         const CaptionKey &k = kCaptionKeys[i];
-        labels[i]->setText(AppSettings::value(QString::fromLatin1(k.key),
-                                              QString::fromLatin1(k.settingsDefault)).toString());
+        const QVariant value = AppSettings::value(QString::fromLatin1(k.key), QString::fromLatin1(k.settingsDefault));
+        // A value written by hand with a comma and without quotes is read
+        // back as a list of its parts: show it as it was written.
+        labels[i]->setText(value.typeId() == QMetaType::QStringList
+                               ? value.toStringList().join(QStringLiteral(", "))
+                               : value.toString());
     }
 }
 

@@ -493,7 +493,7 @@ void TestIndexDocument::captions_data()
                                  << QStringList{"Document Type :", "Document Category :", "Document Sub-Category :",
                                                 "Document Child Category :", "Document Title 1", "Document Title 2"};
     QTest::newRow("no database, settings keys")
-        << "nodb+keys" << QStringList{"K1", "K2 :", "K3", "K4", "K5", "K6"};
+        << "nodb+keys" << QStringList{"K1", "K2 :", "K3, sort :", "K4", "K5", "K6"};
 }
 
 void TestIndexDocument::captions()
@@ -504,7 +504,8 @@ void TestIndexDocument::captions()
     if (setup.endsWith("+keys")) {
         const QStringList keys = {"DocTypeCaption", "DocCatCaption", "DocSubCatCaption",
                                   "DocChildCatCaption", "DocTitle1Caption", "DocTitle2Caption"};
-        const QStringList values = {"K1", "K2 :", "K3", "K4", "K5", "K6"};
+        // The third as a hand-written value with a comma reads back.
+        const QVariantList values = {"K1", "K2 :", QStringList{"K3", "sort :"}, "K4", "K5", "K6"};
         for (int i = 0; i < 6; ++i)
             AppSettings::setValue("Settings/" + keys[i], values[i]);
     }
