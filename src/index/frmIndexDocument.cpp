@@ -188,14 +188,25 @@ frmIndexDocument::frmIndexDocument(QWidget *parent)
     list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
     list->horizontalHeader()->setHighlightSections(false);
     list->horizontalHeader()->setStretchLastSection(true);
-    list->setColumnWidth(IndexListModel::ColTitle1, 170);
-    list->setColumnWidth(IndexListModel::ColTitle2, 150);
-    list->setColumnWidth(IndexListModel::ColDocDate, 100);
-    list->setColumnWidth(IndexListModel::ColFollowup, 100);
+    // The visible columns fit the window's width: the bookmark takes the rest.
+    const QFontMetrics metrics = list->fontMetrics();
+    const int dateWidth = qMax(metrics.horizontalAdvance(IndexListModel::formatDate(QDate(2000, 12, 28))),
+                               metrics.horizontalAdvance(QStringLiteral("Followup Date")))
+                          + 16;
+    list->setColumnWidth(IndexListModel::ColTitle1, 160);
+    list->setColumnWidth(IndexListModel::ColTitle2, 140);
+    list->setColumnWidth(IndexListModel::ColDocDate, dateWidth);
+    list->setColumnWidth(IndexListModel::ColFollowup, dateWidth);
+
+    // A long caption from the settings or the database is cut at the label's
+    // edge rather than widening the window beyond the workspace.
+    const int captionWidth = fontMetrics().averageCharWidth() * 40;
+    for (QLabel *label : {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat, ui->lblDocChildCat,
+                          ui->lblTitle1, ui->lblTitle2})
+        label->setMaximumWidth(captionWidth);
 
     connect(ui->cboDocCategory, &ClickComboBox::Click, this, &frmIndexDocument::cboDocCategory_Click);
     connect(ui->cboDocSubCategory, &ClickComboBox::Click, this, &frmIndexDocument::cboDocSubCategory_Click);
-    connect(ui->cmd_4, &QPushButton::clicked, this, &frmIndexDocument::Browse);
 
     setupEditor();
     LoadWindow();
@@ -239,8 +250,12 @@ void frmIndexDocument::SetCaptions()
                          ui->lblDocChildCat, ui->lblTitle1, ui->lblTitle2};
     for (int i = 0; i < 6; ++i) {
         const CaptionKey &k = kCaptionKeys[i];
-        labels[i]->setText(AppSettings::value(QString::fromLatin1(k.key),
-                                              QString::fromLatin1(k.settingsDefault)).toString());
+        const QVariant value = AppSettings::value(QString::fromLatin1(k.key), QString::fromLatin1(k.settingsDefault));
+        // A value written by hand with a comma and without quotes is read
+        // back as a list of its parts: show it as it was written.
+        labels[i]->setText(value.typeId() == QMetaType::QStringList
+                               ? value.toStringList().join(QStringLiteral(", "))
+                               : value.toString());
     }
 }
 
@@ -276,6 +291,14 @@ void frmIndexDocument::cboDocSubCategory_Click()
               QStringLiteral("DocumentChildCategory WHERE SubCatID = ? ORDER BY casefold(ChildCategory)"),
               ui->cboDocChildCategory, {ui->cboDocSubCategory->itemData(i)});
     CloseConnection();
+}
+
+void frmIndexDocument::cmd_Click(int index)
+{
+    if (index == 4)
+        Browse();
+    else
+        EditorWindow::cmd_Click(index);
 }
 
 // ---- Browse
@@ -362,10 +385,15 @@ bool frmIndexDocument::ReadRecord(int id, bool *found, QString *)
             return;
         box->setListIndex(FindComboIndex(v.toString(), box));
     };
+    // A loaded text shows its beginning; the path shows its end, the file's
+    // name, as after Browse.
     auto setText = [&](QLineEdit *edit, const char *column) {
         const QVariant v = rs.value(QString::fromLatin1(column));
-        if (!v.isNull())
-            edit->setText(TrimSpaces(v.toString()));
+        if (v.isNull())
+            return;
+        edit->setText(TrimSpaces(v.toString()));
+        if (edit != ui->txtFilePath)
+            edit->setCursorPosition(0);
     };
 
     setDate(ui->dtpDocDate, "DocDate");

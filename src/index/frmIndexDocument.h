@@ -61,9 +61,11 @@ public:
     void ShowList() override;
 
 public slots:
+    // The button row; index 4 is Browse.
+    void cmd_Click(int index) override;
     void cboDocCategory_Click();
     void cboDocSubCategory_Click();
-    // The Browse button (cmd_4): fills the file path through the file dialog.
+    // Fills the file path through the file dialog.
     void Browse();
 
 protected:

@@ -304,6 +304,7 @@ void TestIndexDocument::loadLargeIdAndSaveUnchanged()
     QCOMPARE(form.sub->currentText(), QString("Garden"));
     QCOMPARE(form.child->currentText(), QString("Plants"));
     QCOMPARE(form.title1->text(), QString("It`s a title"));
+    QCOMPARE(form.title1->cursorPosition(), 0); // shows its beginning
     QCOMPARE(form.title2->text(), QString("Second"));
     QCOMPARE(form.path->text(), QString("C:\\Docs\\Ünïcode 'q' \"d\".xlsx"));
     QCOMPARE(form.file->currentText(), QString("F-002"));
@@ -485,11 +486,14 @@ void TestIndexDocument::captions_data()
                          << QStringList{"Kind :", "Area :", "Part <b>x</b> :", "Piece :", "Subject :", "Sender :"};
     QTest::newRow("empty caption") << "empty"
                                    << QStringList{"Kind :", " :", "Part :", "Piece :", "Subject :", "Sender :"};
+    QTest::newRow("long caption") << "long"
+                                  << QStringList{QString(500, QChar(u'W')) + " :", "Area :", "Part :", "Piece :",
+                                                 "Subject :", "Sender :"};
     QTest::newRow("no database") << "nodb"
                                  << QStringList{"Document Type :", "Document Category :", "Document Sub-Category :",
                                                 "Document Child Category :", "Document Title 1", "Document Title 2"};
     QTest::newRow("no database, settings keys")
-        << "nodb+keys" << QStringList{"K1", "K2 :", "K3", "K4", "K5", "K6"};
+        << "nodb+keys" << QStringList{"K1", "K2 :", "K3, sort :", "K4", "K5", "K6"};
 }
 
 void TestIndexDocument::captions()
@@ -500,7 +504,8 @@ void TestIndexDocument::captions()
     if (setup.endsWith("+keys")) {
         const QStringList keys = {"DocTypeCaption", "DocCatCaption", "DocSubCatCaption",
                                   "DocChildCatCaption", "DocTitle1Caption", "DocTitle2Caption"};
-        const QStringList values = {"K1", "K2 :", "K3", "K4", "K5", "K6"};
+        // The third as a hand-written value with a comma reads back.
+        const QVariantList values = {"K1", "K2 :", QStringList{"K3", "sort :"}, "K4", "K5", "K6"};
         for (int i = 0; i < 6; ++i)
             AppSettings::setValue("Settings/" + keys[i], values[i]);
     }
@@ -510,6 +515,9 @@ void TestIndexDocument::captions()
     if (setup == "empty")
         QVERIFY(f.exec("INSERT INTO FieldCaptions VALUES (?, ?, ?, ?, ?, ?)",
                        {"Kind", "", "Part", "Piece", "Subject", "Sender"}));
+    if (setup == "long")
+        QVERIFY(f.exec("INSERT INTO FieldCaptions VALUES (?, ?, ?, ?, ?, ?)",
+                       {QString(500, QChar(u'W')), "Area", "Part", "Piece", "Subject", "Sender"}));
     if (setup.startsWith("nodb"))
         f.breakDatabase();
     Form form;
@@ -520,6 +528,8 @@ void TestIndexDocument::captions()
         shown << label->text();
     }
     QCOMPARE(shown, labels);
+    // However long the captions, the window fits a modest workspace.
+    QVERIFY(form.w.minimumSizeHint().width() < 800);
     QCOMPARE(form.w.windowTitle(), QString("Index Document"));
 }
 
