@@ -7,7 +7,8 @@
 // The database password (PostgreSQL) comes from the settings, or is asked for.
 // The first user's name and password are asked for on the terminal, without
 // echo for the password; when standard input is not a terminal they are read
-// from it, one line each (name, password).
+// from it, one line each (the database password first when it is asked for,
+// then the name and the password).
 #include "data/Connection.h"
 #include "data/DbSettings.h"
 #include "data/GenMod.h"
@@ -16,16 +17,32 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
+
+// The terminal's settings while a password is read without echo, so that an
+// interrupt gives the terminal its echo back.
+termios g_savedTerminal {};
+volatile sig_atomic_t g_echoOff = 0;
+
+void restoreTerminalAndDie(int signal)
+{
+    if (g_echoOff)
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
 
 bool readLine(const char *prompt, bool secret, QString *out)
 {
@@ -33,17 +50,20 @@ bool readLine(const char *prompt, bool secret, QString *out)
     if (tty) {
         std::cerr << prompt << std::flush;
     }
-    termios old {};
     bool restore = false;
-    if (tty && secret && tcgetattr(STDIN_FILENO, &old) == 0) {
-        termios quiet = old;
+    if (tty && secret && tcgetattr(STDIN_FILENO, &g_savedTerminal) == 0) {
+        termios quiet = g_savedTerminal;
         quiet.c_lflag &= ~tcflag_t(ECHO);
+        g_echoOff = 1;
         restore = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
+        if (!restore)
+            g_echoOff = 0;
     }
     std::string line;
     const bool ok = static_cast<bool>(std::getline(std::cin, line));
     if (restore) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+        g_echoOff = 0;
         std::cerr << std::endl;
     }
     if (!ok)
@@ -52,6 +72,13 @@ bool readLine(const char *prompt, bool secret, QString *out)
         line.pop_back();
     *out = QString::fromStdString(line);
     return true;
+}
+
+// Removes a database file that this run made, with SQLite's side files.
+void removeSqliteFile(const QString &file)
+{
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
 }
 
 int fail(const QString &message)
@@ -65,6 +92,8 @@ int fail(const QString &message)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, restoreTerminalAndDie);
     QCoreApplication::setOrganizationName(QStringLiteral("Tavelin"));
     QCoreApplication::setApplicationName(QStringLiteral("Tavelin"));
 
@@ -97,25 +126,26 @@ int main(int argc, char *argv[])
         s.user = parser.value(userOpt);
 
     QString error;
-    if (!s.isPostgres()) {
-        if (!QFileInfo::exists(s.file)) {
-            QDir().mkpath(QFileInfo(s.file).absolutePath());
-            if (!Schema::createSqliteFile(s.file, &error))
-                return fail(error);
-        }
-    } else if (s.password.isEmpty()) {
+    // A new SQLite file is made only once the first user is known, so that an
+    // interrupted or refused run leaves no empty database behind.
+    const bool newFile = !s.isPostgres() && !QFileInfo::exists(s.file);
+    if (s.isPostgres() && s.password.isEmpty()) {
         if (!readLine("Database password: ", true, &s.password))
             return fail(QStringLiteral("no database password given"));
     }
 
-    DbConnection connection;
-    if (!connection.open(s, &error))
-        return fail(error);
-    bool has = false;
-    if (!Schema::hasTables(connection, &has, &error))
-        return fail(error);
-    if (has)
-        return fail(QStringLiteral("the database already has tables; nothing was changed"));
+    auto connection = std::make_unique<DbConnection>();
+    if (!newFile) {
+        if (!connection->open(s, &error))
+            return fail(error);
+        bool has = false;
+        if (!Schema::hasTables(*connection, &has, &error))
+            return fail(error);
+        if (has)
+            return fail(QStringLiteral("the database already has tables; nothing was changed"));
+        if (!Schema::checkServer(*connection, &error))
+            return fail(error);
+    }
 
     QString user, password, again;
     if (!readLine("First user name: ", false, &user))
@@ -133,14 +163,27 @@ int main(int argc, char *argv[])
     if (password.isEmpty() || password.size() > 25)
         return fail(QStringLiteral("the password must have 1 to 25 characters"));
 
-    if (!connection.beginTrans(&error))
-        return fail(error);
-    if (!Schema::createTables(connection, &error) || !Schema::addFirstUser(connection, user, password, &error)) {
-        connection.rollbackTrans();
-        return fail(error);
+    if (newFile) {
+        QDir().mkpath(QFileInfo(s.file).absolutePath());
+        if (!Schema::createSqliteFile(s.file, &error))
+            return fail(error);
+        if (!connection->open(s, &error)) {
+            connection.reset();
+            removeSqliteFile(s.file);
+            return fail(error);
+        }
     }
-    if (!connection.commitTrans(&error)) {
-        connection.rollbackTrans();
+    bool ok = connection->beginTrans(&error);
+    if (ok && (!Schema::createTables(*connection, &error)
+               || !Schema::addFirstUser(*connection, user, password, &error)
+               || !connection->commitTrans(&error))) {
+        connection->rollbackTrans();
+        ok = false;
+    }
+    if (!ok) {
+        connection.reset();
+        if (newFile)
+            removeSqliteFile(s.file);
         return fail(error);
     }
     std::cerr << "Database created: "

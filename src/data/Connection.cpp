@@ -91,27 +91,25 @@ bool DbConnection::open(const DbSettings &s, QString *error, bool *authFailed)
             *error = describeError(db.lastError());
         return false;
     }
+    // A connection that cannot be made ready is not left open.
+    auto fail = [&db, error](const QString &text) {
+        if (error)
+            *error = text;
+        db.close();
+        return false;
+    };
     QSqlQuery q(db);
     if (m_postgres) {
         // The command time-out of 100 seconds for every statement.
-        if (!q.exec(QStringLiteral("SET statement_timeout = 100000"))) {
-            if (error)
-                *error = describeError(q.lastError());
-            return false;
-        }
+        if (!q.exec(QStringLiteral("SET statement_timeout = 100000")))
+            return fail(describeError(q.lastError()));
     } else {
         QString ferr;
-        if (!registerSqliteFunctions(db, &ferr)) {
-            if (error)
-                *error = ferr;
-            return false;
-        }
+        if (!registerSqliteFunctions(db, &ferr))
+            return fail(ferr);
         // Checks that the file really is a database; also turns on WAL.
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-            if (error)
-                *error = describeError(q.lastError());
-            return false;
-        }
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return fail(describeError(q.lastError()));
         // Reads large indexes straight from the mapped file instead of
         // copying every page through the page cache.
         q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));

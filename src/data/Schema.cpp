@@ -151,6 +151,36 @@ bool hasTables(DbConnection &connection, bool *has, QString *error)
     return true;
 }
 
+bool checkServer(DbConnection &connection, QString *error)
+{
+    if (!connection.isPostgres())
+        return true;
+    RecordSet rs;
+    ConnectionRef ref(&connection, [](DbConnection *) {});
+    if (!rs.open(ref,
+                 QStringLiteral("SELECT getdatabaseencoding(), "
+                                "EXISTS (SELECT 1 FROM pg_collation WHERE collname = 'und-x-icu')"),
+                 {}, error)
+        || !rs.next())
+        return false;
+    const QString encoding = rs.value(0).toString();
+    if (encoding != QLatin1String("UTF8")) {
+        if (error)
+            *error = QStringLiteral("the database's encoding is %1; Tavelin needs a UTF8 database "
+                                    "(createdb -E UTF8 -T template0 ...)")
+                         .arg(encoding);
+        return false;
+    }
+    if (!rs.value(1).toBool()) {
+        if (error)
+            *error = QStringLiteral("the PostgreSQL server has no ICU collation \"und-x-icu\"; Tavelin "
+                                    "needs a server built with ICU support (as Debian's is) to compare "
+                                    "names without regard to letter case");
+        return false;
+    }
+    return true;
+}
+
 bool createTables(DbConnection &connection, QString *error)
 {
     const QStringList statements = tableStatements(connection.isPostgres());

@@ -13,6 +13,11 @@ bool createSqliteFile(const QString &file, QString *error);
 // Whether the connected database already holds any of the program's tables.
 bool hasTables(DbConnection &connection, bool *has, QString *error);
 
+// Whether the server can hold the tables: on PostgreSQL the database must be
+// UTF8 and the server must have the ICU collation that casefold() uses.
+// SQLite always can.
+bool checkServer(DbConnection &connection, QString *error);
+
 // Creates all tables, keys and indexes inside the caller's transaction.
 bool createTables(DbConnection &connection, QString *error);
 // The same in a transaction of its own.

@@ -22,6 +22,8 @@ private slots:
     void attempts();
     void enterLogsInAndSetsGlobals();
     void unreachableDatabase();
+    void lookupFailure();
+    void escapeCancels();
 };
 
 namespace {
@@ -165,6 +167,35 @@ void TestLogin::unreachableDatabase()
     QVERIFY(!mainWindow());
     if (!f.isPostgres())
         QVERIFY(!QFile::exists(f.folder() + "/Database/Tavelin.db"));
+}
+
+void TestLogin::lookupFailure()
+{
+    // The lookup itself fails: its error (critical), then the refusal.
+    Fixture f;
+    QVERIFY(f.exec("DROP TABLE Logins"));
+    LoginWindow l;
+    l.w.show();
+    l.type("Admin", "secret");
+    QTest::mouseClick(l.login, Qt::LeftButton);
+    const auto m = f.takeMessages();
+    QCOMPARE(m.size(), 2);
+    QCOMPARE(m[0].icon, Msg::Icon::Critical);
+    QCOMPARE(m[1].text, QString("Invalid Username or Password."));
+    QCOMPARE(m[1].icon, Msg::Icon::Exclamation);
+    QVERIFY(l.w.isVisible());
+    QVERIFY(!mainWindow());
+}
+
+void TestLogin::escapeCancels()
+{
+    Fixture f(false);
+    LoginWindow l;
+    l.w.show();
+    QTest::keyClick(l.user, Qt::Key_Escape);
+    QVERIFY(!l.w.isVisible());
+    QVERIFY(!mainWindow());
+    QVERIFY(f.messages.isEmpty());
 }
 
 QTEST_MAIN(TestLogin)

@@ -101,6 +101,18 @@ void TestConnection::missingDatabaseAndWrongPassword()
         if (!f.isPostgres())
             QVERIFY(!QFile::exists(f.folder() + "/Database/Tavelin.db")); // nothing created
     }
+    if (!testingPostgres()) {
+        // A file that is not a database: the same message, and nothing left open.
+        Fixture f;
+        f.breakDatabase();
+        QFile file(f.folder() + "/Database/Tavelin.db");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+        file.close();
+        QVERIFY(!OpenConnection());
+        QVERIFY(f.takeTexts().value(0).startsWith("Database not found !"));
+        QVERIFY(gConnection && !gConnection->isOpen());
+    }
     if (testingPostgres()) {
         Fixture f;
         AppSettings::setValue("Database/Password", "wrong password");
