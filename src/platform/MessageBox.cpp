@@ -1,7 +1,9 @@
 #include "platform/MessageBox.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
+#include <QScopeGuard>
 
 namespace Msg {
 namespace {
@@ -18,6 +20,18 @@ Answer show(const QString &text, Icon icon, Buttons buttons)
 {
     if (handler())
         return handler()(text, icon, buttons);
+
+    // A message often comes while the hourglass is up: the box shows the
+    // normal pointer, and the hourglass comes back when it closes.
+    QList<QCursor> hourglass;
+    while (const QCursor *c = QGuiApplication::overrideCursor()) {
+        hourglass.prepend(*c);
+        QGuiApplication::restoreOverrideCursor();
+    }
+    const auto restore = qScopeGuard([&hourglass] {
+        for (const QCursor &c : std::as_const(hourglass))
+            QGuiApplication::setOverrideCursor(c);
+    });
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QStringLiteral("Tavelin"));

@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 
 namespace Report {
 
@@ -18,6 +19,9 @@ namespace {
 // on paper; positions are then given in points.
 constexpr qreal kMeasureDpi = 1200.0;
 constexpr qreal kToPoints = 72.0 / kMeasureDpi;
+// What a quick width keeps free of a box's width, in points, before it is
+// trusted without measuring the text whole.
+constexpr qreal kQuickMargin = 1.0;
 
 const QPaintDevice *measureDevice()
 {
@@ -39,7 +43,32 @@ struct Metrics
     explicit Metrics(const QFont &f)
         : fm(f, measureDevice()), lineHeight(fm.lineSpacing() * kToPoints), ascent(fm.ascent() * kToPoints)
     {
+        m_advance.fill(-1);
     }
+
+    // A quick width of a text in the Latin scripts, in measuring units: the
+    // sum of its characters' advances, measured once per character. Kerning
+    // and ligatures only narrow such a text, so the true width does not
+    // exceed it by more than a trace. -1 for any other text (other scripts,
+    // combining marks, control characters), which must be measured whole.
+    qreal quickWidth(const QString &text) const
+    {
+        qreal w = 0;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u < 0x20 || (u >= 0x7F && u < 0xA0) || u >= kQuickEnd)
+                return -1;
+            qreal &a = m_advance[u];
+            if (a < 0)
+                a = fm.horizontalAdvance(ch);
+            w += a;
+        }
+        return w;
+    }
+
+private:
+    static constexpr char16_t kQuickEnd = 0x250; // Basic Latin to Latin Extended-B
+    mutable std::array<qreal, kQuickEnd> m_advance;
 };
 
 const Metrics &metricsFor(const QFont &font)
@@ -61,8 +90,10 @@ QString displayText(const QVariant &value)
     if (value.typeId() == QMetaType::QDate)
         return value.toDate().toString(QStringLiteral("dd/MMM/yyyy"));
     QString s = value.toString();
-    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (s.contains(QLatin1Char('\r'))) {
+        s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
     return s;
 }
 
@@ -71,13 +102,18 @@ QString displayText(const QVariant &value)
 QStringList wrap(const QString &text, const Metrics &m, const QFont &font, qreal width)
 {
     QStringList out;
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    const QStringList paragraphs =
+        text.contains(QLatin1Char('\n')) ? text.split(QLatin1Char('\n')) : QStringList{text};
     for (const QString &para : paragraphs) {
         if (para.isEmpty()) {
             out << QString();
             continue;
         }
-        if (m.fm.horizontalAdvance(para) * kToPoints <= width) {
+        // Most texts are short: a quick sum of the characters' advances
+        // settles them without shaping the whole text.
+        const qreal quick = m.quickWidth(para);
+        if ((quick >= 0 && quick * kToPoints <= width - kQuickMargin)
+            || m.fm.horizontalAdvance(para) * kToPoints <= width) {
             out << para;
             continue;
         }
