@@ -16,7 +16,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMdiSubWindow>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -90,9 +90,6 @@ frmSearchDocument::frmSearchDocument(QWidget *parent)
     connect(ui->cmd_1, &QPushButton::clicked, this, [this] { cmd_Click(1); });
     connect(ui->cmd_2, &QPushButton::clicked, this, [this] { cmd_Click(2); });
     connect(ui->cmdSearch, &QPushButton::clicked, this, &frmSearchDocument::cmdSearch_Click);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { cmd_Click(1); });
 
     connect(ui->cboDocCategory, &ClickComboBox::Click, this, &frmSearchDocument::cboDocCategory_Click);
     connect(ui->cboDocSubCategory, &ClickComboBox::Click, this, &frmSearchDocument::cboDocSubCategory_Click);
@@ -135,6 +132,18 @@ void frmSearchDocument::Form_Load()
         labels[i]->setText(captions.stored ? captions.text[i] + QStringLiteral(" :")
                                            : QString::fromLatin1(builtIn[i]));
     CloseConnection();
+}
+
+void frmSearchDocument::keyPressEvent(QKeyEvent *event)
+{
+    // Esc that no control of the window took presses Close. An open
+    // drop-down list or calendar is a window of its own and closes itself.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        cmd_Click(1);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void frmSearchDocument::cmd_Click(int index)

@@ -44,6 +44,9 @@ public slots:
     void lstList_DblClick();
     void PrintList();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void Form_Load();
     // Runs the statement on gConnection (opened by the caller) and fills the list.

@@ -138,6 +138,7 @@ private slots:
     void printLabels_data();
     void printLabels();
     void printFailureKeepsPreviousRows();
+    void escClosesOpenListFirst();
 };
 
 void TestSearchDocument::initTestCase()
@@ -590,6 +591,28 @@ void TestSearchDocument::printFailureKeepsPreviousRows()
     QCOMPARE(f.rows("SELECT Title1 FROM PrintSearchResult ORDER BY SeqNo").size(), 2);
     QCOMPARE(f.scalar("SELECT Title1 FROM PrintSearchResult ORDER BY SeqNo").toString(), QString("kept 1"));
     QVERIFY(!gConnection);
+}
+
+void TestSearchDocument::escClosesOpenListFirst()
+{
+    Fixture f;
+    addRecords(f);
+    frmSearchDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *title = child<QLineEdit>(w, "txtTitle1");
+    title->setText("unsaved");
+    auto *combo = child<ClickComboBox>(w, "cboDocType");
+    combo->setFocus();
+    combo->showPopup();
+    QWidget *popup = QApplication::activePopupWidget();
+    QVERIFY(popup);
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(w.isVisible());
+    QCOMPARE(title->text(), QString("unsaved"));
+    QTest::keyClick(combo, Qt::Key_Escape);
+    QVERIFY(!w.isVisible());
 }
 
 QTEST_MAIN(TestSearchDocument)
