@@ -227,7 +227,16 @@ bool RecordSet::open(const ConnectionRef &connection, const QString &sql, const 
     return true;
 }
 
-bool RecordSet::next() { return m_query && m_query->next(); }
+bool RecordSet::next()
+{
+    if (!m_query)
+        return false;
+    if (m_query->next())
+        return true;
+    if (m_query->lastError().isValid())
+        m_readError = describeError(m_query->lastError());
+    return false;
+}
 
 QVariant RecordSet::value(int column) const
 {
@@ -251,6 +260,7 @@ int RecordSet::columnCount() const { return m_query ? m_query->record().count() 
 
 void RecordSet::close()
 {
+    m_readError.clear();
     m_query.reset();
     m_connection.reset();
 }

@@ -59,8 +59,10 @@ public:
     bool open(const ConnectionRef &connection, const QString &sql, const QVariantList &params,
               QString *error);
     bool isOpen() const { return m_query != nullptr; }
-    // Moves to the next row; false at the end.
+    // Moves to the next row; false at the end, or when reading failed
+    // (readError() then tells why).
     bool next();
+    QString readError() const { return m_readError; }
     QVariant value(int column) const;
     QVariant value(const QString &column) const; // by name, any letter case
     int columnCount() const;
@@ -70,6 +72,7 @@ public:
 private:
     ConnectionRef m_connection; // declared first, so the query goes before it
     std::unique_ptr<QSqlQuery> m_query;
+    QString m_readError;
 };
 
 // The program's one connection handle.

@@ -54,6 +54,8 @@ void fillRows(const QString &fields, const QString &source, const QVariantList &
         }
         add(TrimSpaces(name.toString()), static_cast<int>(n));
     }
+    if (!rs.readError().isEmpty())
+        Msg::critical(rs.readError());
 }
 } // namespace
 

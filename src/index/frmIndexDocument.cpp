@@ -333,7 +333,10 @@ void frmIndexDocument::FillListView()
         return;
     }
     m_listModel->fill(rs);
+    const QString readError = rs.readError();
     rs.close();
+    if (!readError.isEmpty())
+        Msg::critical(readError);
 }
 
 bool frmIndexDocument::selectedListId(int *id) const

@@ -315,8 +315,11 @@ void frmSearchDocument::FillListView(const SearchQuery &query)
         r.filePath = TrimSpaces(rs.value(8).toString());
         rows.push_back(std::move(r));
     }
+    const QString readError = rs.readError();
     rs.close();
     mModel->setRows(std::move(rows));
+    if (!readError.isEmpty())
+        Msg::critical(readError);
 }
 
 void frmSearchDocument::lstList_DblClick()

@@ -75,6 +75,8 @@ void frmFile::FillListView()
                                                  TrimSpaces(rs.value(2).toString())});
     }
     ui->lstFile->addTopLevelItems(items);
+    if (!rs.readError().isEmpty())
+        Msg::critical(rs.readError());
 }
 
 bool frmFile::selectedListId(int *id) const

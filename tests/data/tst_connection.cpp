@@ -25,6 +25,7 @@ private slots:
     void failuresAnswerFixedValues();
     void fillComboAndList();
     void findComboIndex();
+    void failureWhileReadingKeepsRowsRead();
     void textComparisonIgnoresUnicodeCase();
 };
 
@@ -246,6 +247,23 @@ void TestConnection::textComparisonIgnoresUnicodeCase()
     // The unique index refuses the same name in another letter case.
     QVERIFY(!f.exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (2, ?, 1)", {QString::fromUtf8("ÉLAN")}));
     QVERIFY(f.messages.isEmpty());
+}
+
+void TestConnection::failureWhileReadingKeepsRowsRead()
+{
+    Fixture f;
+    QVERIFY(f.exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'A', 1), (2, 'B', 1), (3, 'C', 1)"));
+    QVERIFY(OpenConnection());
+    ClickComboBox combo;
+    // The third row fails while it is read (SQLite), or the query fails at once (PostgreSQL).
+    FillCombo("TypeID, CASE WHEN TypeID = 3 THEN json('not json') ELSE DocType END",
+              "DocumentType ORDER BY TypeID", &combo);
+    CloseConnection();
+    const auto m = f.takeMessages();
+    QCOMPARE(m.size(), 1);
+    QCOMPARE(m[0].icon, Msg::Icon::Critical);
+    QCOMPARE(combo.count(), f.isPostgres() ? 0 : 2);
+    QCOMPARE(combo.currentIndex(), -1);
 }
 
 QTEST_MAIN(TestConnection)
