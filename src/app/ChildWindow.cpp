@@ -1,5 +1,7 @@
 #include "app/ChildWindow.h"
 
+#include <QLabel>
+
 #include "app/Pictures.h"
 
 #include <QApplication>
@@ -83,4 +85,9 @@ void ChildWindowPrologue(QWidget *window)
     window->installEventFilter(new PictureBackground(window));
     // 3. CenterForm, once the window sits in the workspace at its size.
     window->installEventFilter(new CenterOnFirstShow(window));
+}
+
+void LimitCaptionWidth(QLabel *label)
+{
+    label->setMaximumWidth(label->fontMetrics().averageCharWidth() * 40);
 }

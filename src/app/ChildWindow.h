@@ -3,6 +3,7 @@
 #include <QSizeF>
 #include <QString>
 
+class QLabel;
 class QWidget;
 
 // Centres a child window in the main window's workspace (no clamping: a
@@ -19,6 +20,10 @@ QPointF CenterFormPosition(const QSizeF &workspace, const QSizeF &outer);
 // in the constructor; the centring itself runs when the window is first
 // shown, once it sits in the workspace at its full size.
 void ChildWindowPrologue(QWidget *window);
+
+// A caption label from the settings or the database is cut at about forty
+// characters rather than widening its window beyond the workspace.
+void LimitCaptionWidth(QLabel *label);
 
 // Creates the child window the main window knows by this name
 // ("frmDocType", "frmIndexDocument", ...), or nullptr for a name it does not know.

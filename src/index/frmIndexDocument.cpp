@@ -200,10 +200,9 @@ frmIndexDocument::frmIndexDocument(QWidget *parent)
 
     // A long caption from the settings or the database is cut at the label's
     // edge rather than widening the window beyond the workspace.
-    const int captionWidth = fontMetrics().averageCharWidth() * 40;
     for (QLabel *label : {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat, ui->lblDocChildCat,
                           ui->lblTitle1, ui->lblTitle2})
-        label->setMaximumWidth(captionWidth);
+        LimitCaptionWidth(label);
 
     connect(ui->cboDocCategory, &ClickComboBox::Click, this, &frmIndexDocument::cboDocCategory_Click);
     connect(ui->cboDocSubCategory, &ClickComboBox::Click, this, &frmIndexDocument::cboDocSubCategory_Click);

@@ -1,5 +1,6 @@
 #include "lists/ListEditorSupport.h"
 
+#include "app/ChildWindow.h"
 #include "data/FieldCaptions.h"
 
 #include "data/Connection.h"
@@ -17,8 +18,10 @@ bool ApplyFieldCaptions(QWidget *window, const QList<CaptionLabel> &labels, cons
         return false;
     if (!captions.stored)
         return true; // no row: the design captions stay
-    for (const CaptionLabel &c : labels)
+    for (const CaptionLabel &c : labels) {
+        LimitCaptionWidth(c.label);
         c.label->setText(captions.column(c.column) + QStringLiteral(" :"));
+    }
     window->setWindowTitle(captions.column(titleColumn));
     return true;
 }
