@@ -87,7 +87,10 @@ void ChildWindowPrologue(QWidget *window)
     window->installEventFilter(new CenterOnFirstShow(window));
 }
 
-void LimitCaptionWidth(QLabel *label)
+void SetCaptionText(QLabel *label, const QString &text)
 {
-    label->setMaximumWidth(label->fontMetrics().averageCharWidth() * 40);
+    const int room = label->fontMetrics().averageCharWidth() * 22;
+    const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, room);
+    label->setText(shown);
+    label->setToolTip(shown == text ? QString() : text);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QLabel;
+class QString;
 class QWidget;
 
 // Centres a child window in the main window's workspace (no clamping: a
@@ -21,9 +22,10 @@ QPointF CenterFormPosition(const QSizeF &workspace, const QSizeF &outer);
 // shown, once it sits in the workspace at its full size.
 void ChildWindowPrologue(QWidget *window);
 
-// A caption label from the settings or the database is cut at about forty
-// characters rather than widening its window beyond the workspace.
-void LimitCaptionWidth(QLabel *label);
+// Shows a caption from the settings or the database on its label. A caption
+// longer than about 22 characters is shortened with an ellipsis (the whole
+// text in the label's tool tip) rather than widening its window.
+void SetCaptionText(QLabel *label, const QString &text);
 
 // Creates the child window the main window knows by this name
 // ("frmDocType", "frmIndexDocument", ...), or nullptr for a name it does not know.

@@ -198,11 +198,6 @@ frmIndexDocument::frmIndexDocument(QWidget *parent)
     list->setColumnWidth(IndexListModel::ColDocDate, dateWidth);
     list->setColumnWidth(IndexListModel::ColFollowup, dateWidth);
 
-    // A long caption from the settings or the database is cut at the label's
-    // edge rather than widening the window beyond the workspace.
-    for (QLabel *label : {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat, ui->lblDocChildCat,
-                          ui->lblTitle1, ui->lblTitle2})
-        LimitCaptionWidth(label);
 
     connect(ui->cboDocCategory, &ClickComboBox::Click, this, &frmIndexDocument::cboDocCategory_Click);
     connect(ui->cboDocSubCategory, &ClickComboBox::Click, this, &frmIndexDocument::cboDocSubCategory_Click);
@@ -238,8 +233,8 @@ void frmIndexDocument::LoadWindow()
         return;
     }
     for (int i = 0; i < FieldCaptions::Count; ++i)
-        labels[i]->setText(captions.stored ? captions.text[i] + QStringLiteral(" :")
-                                           : QString::fromLatin1(kCaptionKeys[i].builtIn));
+        SetCaptionText(labels[i], captions.stored ? captions.text[i] + QStringLiteral(" :")
+                                                  : QString::fromLatin1(kCaptionKeys[i].builtIn));
     CloseConnection();
 }
 
@@ -252,9 +247,9 @@ void frmIndexDocument::SetCaptions()
         const QVariant value = AppSettings::value(QString::fromLatin1(k.key), QString::fromLatin1(k.settingsDefault));
         // A value written by hand with a comma and without quotes is read
         // back as a list of its parts: show it as it was written.
-        labels[i]->setText(value.typeId() == QMetaType::QStringList
-                               ? value.toStringList().join(QStringLiteral(", "))
-                               : value.toString());
+        SetCaptionText(labels[i], value.typeId() == QMetaType::QStringList
+                                      ? value.toStringList().join(QStringLiteral(", "))
+                                      : value.toString());
     }
 }
 

@@ -128,11 +128,9 @@ void frmSearchDocument::Form_Load()
         "Doc. Child Category :", "Doc. Title 1 :", "Doc. Title 2 :"};
     QLabel *const labels[FieldCaptions::Count] = {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat,
                                                   ui->lblDocChildCat, ui->lblTitle1, ui->lblTitle2};
-    for (int i = 0; i < FieldCaptions::Count; ++i) {
-        LimitCaptionWidth(labels[i]);
-        labels[i]->setText(captions.stored ? captions.text[i] + QStringLiteral(" :")
-                                           : QString::fromLatin1(builtIn[i]));
-    }
+    for (int i = 0; i < FieldCaptions::Count; ++i)
+        SetCaptionText(labels[i], captions.stored ? captions.text[i] + QStringLiteral(" :")
+                                                  : QString::fromLatin1(builtIn[i]));
     CloseConnection();
 }
 

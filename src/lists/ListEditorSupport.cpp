@@ -18,10 +18,8 @@ bool ApplyFieldCaptions(QWidget *window, const QList<CaptionLabel> &labels, cons
         return false;
     if (!captions.stored)
         return true; // no row: the design captions stay
-    for (const CaptionLabel &c : labels) {
-        LimitCaptionWidth(c.label);
-        c.label->setText(captions.column(c.column) + QStringLiteral(" :"));
-    }
+    for (const CaptionLabel &c : labels)
+        SetCaptionText(c.label, captions.column(c.column) + QStringLiteral(" :"));
     window->setWindowTitle(captions.column(titleColumn));
     return true;
 }

@@ -34,8 +34,7 @@ void frmDocType::Form_Load()
     }
     if (captions.stored) {
         const QString caption = captions.text[FieldCaptions::DocType];
-        LimitCaptionWidth(ui->lblDocType);
-        ui->lblDocType->setText(caption + QStringLiteral(" :"));
+        SetCaptionText(ui->lblDocType, caption + QStringLiteral(" :"));
         setWindowTitle(caption);
     }
     CloseConnection();

@@ -525,7 +525,10 @@ void TestIndexDocument::captions()
     for (const char *name : {"lblDocType", "lblDocCategory", "lblDocSubCat", "lblDocChildCat", "lblTitle1", "lblTitle2"}) {
         auto *label = form.get<QLabel>(name);
         QCOMPARE(label->textFormat(), Qt::PlainText);
-        shown << label->text();
+        // A long caption is shortened; its tool tip holds it whole.
+        shown << (label->toolTip().isEmpty() ? label->text() : label->toolTip());
+        if (setup == "long" && shown.size() == 1)
+            QVERIFY(label->text().endsWith(QChar(0x2026)));
     }
     QCOMPARE(shown, labels);
     // However long the captions, the window fits a modest workspace.
