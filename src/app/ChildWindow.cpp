@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -89,7 +90,10 @@ void ChildWindowPrologue(QWidget *window)
 
 void SetCaptionText(QLabel *label, const QString &text)
 {
-    const int room = label->fontMetrics().averageCharWidth() * 22;
+    // Room for the longest built-in caption, so that no built-in caption,
+    // nor a stored one of like length, is ever shortened.
+    const int room = std::max(label->fontMetrics().averageCharWidth() * 22,
+                              label->fontMetrics().horizontalAdvance(QStringLiteral("Document Child Category :")));
     const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, room);
     label->setText(shown);
     label->setToolTip(shown == text ? QString() : text);

@@ -23,8 +23,8 @@ QPointF CenterFormPosition(const QSizeF &workspace, const QSizeF &outer);
 void ChildWindowPrologue(QWidget *window);
 
 // Shows a caption from the settings or the database on its label. A caption
-// longer than about 22 characters is shortened with an ellipsis (the whole
-// text in the label's tool tip) rather than widening its window.
+// wider than the longest built-in one is shortened with an ellipsis (the
+// whole text in the label's tool tip) rather than widening its window.
 void SetCaptionText(QLabel *label, const QString &text);
 
 // Creates the child window the main window knows by this name

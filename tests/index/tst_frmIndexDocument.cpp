@@ -529,6 +529,8 @@ void TestIndexDocument::captions()
         shown << (label->toolTip().isEmpty() ? label->text() : label->toolTip());
         if (setup == "long" && shown.size() == 1)
             QVERIFY(label->text().endsWith(QChar(0x2026)));
+        else
+            QCOMPARE(label->toolTip(), QString()); // shown whole
     }
     QCOMPARE(shown, labels);
     // However long the captions, the window fits a modest workspace.
