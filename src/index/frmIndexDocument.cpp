@@ -3,9 +3,9 @@
 
 #include "app/ChildWindow.h"
 #include "data/Connection.h"
-#include "data/FieldCaptions.h"
 #include "data/GenMod.h"
 #include "data/Rights.h"
+#include "index/CriteriaBoxes.h"
 #include "platform/ClickComboBox.h"
 #include "platform/Environment.h"
 #include "platform/FileDialogs.h"
@@ -216,25 +216,13 @@ void frmIndexDocument::LoadWindow()
     SetCaptions();
     if (!OpenConnection())
         return;
-    FillCombo(QStringLiteral("TypeID, DocType"), QStringLiteral("DocumentType ORDER BY casefold(DocType)"),
-              ui->cboDocType);
-    FillCombo(QStringLiteral("CatID, DocCategory"),
-              QStringLiteral("DocumentCategory ORDER BY casefold(DocCategory)"), ui->cboDocCategory);
-    FillCombo(QStringLiteral("FileID, FileNumber"), QStringLiteral("\"File\" ORDER BY casefold(FileNumber)"),
-              ui->cboFile);
-
-    QLabel *labels[6] = {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat,
-                         ui->lblDocChildCat, ui->lblTitle1, ui->lblTitle2};
-    FieldCaptions captions;
-    QString error;
-    if (!ReadFieldCaptions(&captions, &error)) {
-        CloseConnection();
-        Msg::critical(error);
-        return;
-    }
-    for (int i = 0; i < FieldCaptions::Count; ++i)
-        SetCaptionText(labels[i], captions.stored ? captions.text[i] + QStringLiteral(" :")
-                                                  : QString::fromLatin1(kCaptionKeys[i].builtIn));
+    FillTypeCategoryFileBoxes(ui->cboDocType, ui->cboDocCategory, ui->cboFile);
+    QLabel *const labels[FieldCaptions::Count] = {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat,
+                                                  ui->lblDocChildCat, ui->lblTitle1, ui->lblTitle2};
+    QStringList builtIn;
+    for (const CaptionKey &k : kCaptionKeys)
+        builtIn << QString::fromLatin1(k.builtIn);
+    ShowFieldCaptions(labels, builtIn);
     CloseConnection();
 }
 

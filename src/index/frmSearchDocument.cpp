@@ -3,8 +3,8 @@
 
 #include "app/ChildWindow.h"
 #include "data/Connection.h"
-#include "data/FieldCaptions.h"
 #include "data/GenMod.h"
+#include "index/CriteriaBoxes.h"
 #include "index/SearchResultModel.h"
 #include "index/rptSearchReport.h"
 #include "platform/Environment.h"
@@ -109,28 +109,12 @@ void frmSearchDocument::Form_Load()
     ResetForm();
     if (!OpenConnection())
         return;
-    FillCombo(QStringLiteral("TypeID, DocType"), QStringLiteral("DocumentType ORDER BY casefold(DocType)"),
-              ui->cboDocType);
-    FillCombo(QStringLiteral("CatID, DocCategory"),
-              QStringLiteral("DocumentCategory ORDER BY casefold(DocCategory)"), ui->cboDocCategory);
-    FillCombo(QStringLiteral("FileID, FileNumber"), QStringLiteral("\"File\" ORDER BY casefold(FileNumber)"),
-              ui->cboFileNo);
-
-    FieldCaptions captions;
-    QString error;
-    if (!ReadFieldCaptions(&captions, &error)) {
-        CloseConnection();
-        Msg::critical(error);
-        return;
-    }
-    static const char *const builtIn[FieldCaptions::Count] = {
-        "Doc. Type :", "Doc. Category :", "Doc. Sub-Category :",
-        "Doc. Child Category :", "Doc. Title 1 :", "Doc. Title 2 :"};
+    FillTypeCategoryFileBoxes(ui->cboDocType, ui->cboDocCategory, ui->cboFileNo);
     QLabel *const labels[FieldCaptions::Count] = {ui->lblDocType, ui->lblDocCategory, ui->lblDocSubCat,
                                                   ui->lblDocChildCat, ui->lblTitle1, ui->lblTitle2};
-    for (int i = 0; i < FieldCaptions::Count; ++i)
-        SetCaptionText(labels[i], captions.stored ? captions.text[i] + QStringLiteral(" :")
-                                                  : QString::fromLatin1(builtIn[i]));
+    ShowFieldCaptions(labels, {QStringLiteral("Doc. Type :"), QStringLiteral("Doc. Category :"),
+                               QStringLiteral("Doc. Sub-Category :"), QStringLiteral("Doc. Child Category :"),
+                               QStringLiteral("Doc. Title 1 :"), QStringLiteral("Doc. Title 2 :")});
     CloseConnection();
 }
 
