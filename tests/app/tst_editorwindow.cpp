@@ -112,12 +112,7 @@ void TestEditorWindow::escClosesOpenListFirst()
     w.name->setText(QStringLiteral("unsaved"));
 
     // Esc in the open drop-down list closes the list, not the window.
-    combo->setFocus();
-    combo->showPopup();
-    QWidget *popup = QApplication::activePopupWidget();
-    QVERIFY(popup);
-    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
-    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(escapeOpenList(combo));
     QVERIFY(w.isVisible());
     QCOMPARE(w.name->text(), QStringLiteral("unsaved"));
 

@@ -12,6 +12,8 @@
 #include "platform/ReportPreview.h"
 #include "platform/Settings.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -238,4 +240,15 @@ QStringList allTexts(const Report::LaidOut &report, const QString &name)
     for (const Report::Page &p : report.pages)
         out << p.textsOf(name);
     return out;
+}
+
+bool escapeOpenList(QComboBox *combo)
+{
+    combo->setFocus();
+    combo->showPopup();
+    QWidget *popup = QApplication::activePopupWidget();
+    if (!popup)
+        return false;
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    return QTest::qWaitFor([] { return !QApplication::activePopupWidget(); });
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 class DbConnection;
+class QComboBox;
 
 struct RecordedMessage
 {
@@ -84,6 +85,10 @@ private:
 
 // The texts of the named report item on every page, in page order.
 QStringList allTexts(const Report::LaidOut &report, const QString &name);
+
+// Opens the box's drop-down list and presses Esc in it; true when the list
+// opened and then closed.
+bool escapeOpenList(QComboBox *combo);
 
 // True when the tests run against PostgreSQL.
 bool testingPostgres();

@@ -603,12 +603,7 @@ void TestSearchDocument::escClosesOpenListFirst()
     auto *title = child<QLineEdit>(w, "txtTitle1");
     title->setText("unsaved");
     auto *combo = child<ClickComboBox>(w, "cboDocType");
-    combo->setFocus();
-    combo->showPopup();
-    QWidget *popup = QApplication::activePopupWidget();
-    QVERIFY(popup);
-    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
-    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(escapeOpenList(combo));
     QVERIFY(w.isVisible());
     QCOMPARE(title->text(), QString("unsaved"));
     QTest::keyClick(combo, Qt::Key_Escape);
