@@ -17,7 +17,7 @@
 #include <QTextEdit>
 
 EditorWindow::EditorWindow(QWidget *parent)
-    : QWidget(parent)
+    : ChildForm(parent)
 {
 }
 
@@ -40,16 +40,9 @@ void EditorWindow::setupEditor()
     mRecordID = 0;
 }
 
-void EditorWindow::keyPressEvent(QKeyEvent *event)
+void EditorWindow::EscapePressed()
 {
-    // Esc that no control of the window took presses Close. An open
-    // drop-down list or calendar is a window of its own and closes itself.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        cmd_Click(3);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    cmd_Click(3);
 }
 
 void EditorWindow::cmd_Click(int index)
@@ -61,14 +54,6 @@ void EditorWindow::cmd_Click(int index)
     case 3: CloseWindow(); break;
     default: break;
     }
-}
-
-void EditorWindow::CloseWindow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
 }
 
 void EditorWindow::ResetForm()
@@ -181,7 +166,7 @@ void EditorWindow::SaveRecord()
         CloseConnection();
         Msg::critical(error);
     };
-    if (!gConnection->beginTrans(&error)) {
+    if (!gConnection->beginSave(KeySource(), &error)) {
         fail();
         return;
     }

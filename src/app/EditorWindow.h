@@ -1,5 +1,5 @@
 #pragma once
-#include <QWidget>
+#include "app/ChildForm.h"
 
 class QAbstractItemView;
 class QListWidget;
@@ -13,7 +13,7 @@ class QListWidget;
 // and supplies the hooks below. The base class runs the save sequence:
 // rights, validation, open, begin, duplicate check, new key, write, commit,
 // release and report, reset.
-class EditorWindow : public QWidget
+class EditorWindow : public ChildForm
 {
     Q_OBJECT
 public:
@@ -36,14 +36,12 @@ public slots:
     void SaveRecord();
     // Double-click on the record list: loads the selected entry, if any.
     void ListDblClick();
-    // Closes the window (its sub-window in the main window), dropping its state.
-    void CloseWindow();
 
 protected:
     // Wires the buttons cmd_N, no default button; hides the list.
     void setupEditor();
-    // Esc presses Close.
-    void keyPressEvent(QKeyEvent *event) override;
+    // Esc presses Close (cmd_3).
+    void EscapePressed() override;
 
     // --- hooks ---
     // The record list widget (hidden until Edit).

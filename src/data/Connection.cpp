@@ -169,6 +169,35 @@ bool DbConnection::execute(const QString &sql, const QVariantList &params, QStri
     return true;
 }
 
+namespace {
+// A fixed lock key per table name (FNV-1a over the lower-case name), the
+// same in every process.
+int saveLockKey(const QString &table)
+{
+    quint32 hash = 2166136261u;
+    for (const QChar c : table.toLower()) {
+        hash ^= c.unicode();
+        hash *= 16777619u;
+    }
+    return static_cast<int>(hash);
+}
+// The first half of the two-part advisory lock key: this program's saves.
+constexpr int kSaveLockSpace = 0x54617665; // "Tave"
+} // namespace
+
+bool DbConnection::beginSave(const QString &table, QString *error)
+{
+    if (!beginTrans(error))
+        return false;
+    if (m_postgres
+        && !execute(QStringLiteral("SELECT pg_advisory_xact_lock(?, ?)"), {kSaveLockSpace, saveLockKey(table)},
+                    error)) {
+        rollbackTrans();
+        return false;
+    }
+    return true;
+}
+
 bool DbConnection::beginTrans(QString *error)
 {
     // On SQLite a save takes the write lock at once, so that the duplicate

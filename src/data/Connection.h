@@ -33,6 +33,11 @@ public:
                  int *rowsAffected = nullptr);
 
     bool beginTrans(QString *error);
+    // Begins a save into table: the transaction (which on SQLite takes the
+    // write lock at once) and, on PostgreSQL, the table's transaction-scoped
+    // lock, so that saves into one table from several workstations run one
+    // after the other through their duplicate check and new key.
+    bool beginSave(const QString &table, QString *error);
     bool commitTrans(QString *error);
     void rollbackTrans();
     bool inTransaction() const { return m_inTransaction; }

@@ -61,7 +61,7 @@ QString WithoutLastChar(const QString &caption)
 } // namespace
 
 frmSearchDocument::frmSearchDocument(QWidget *parent)
-    : QWidget(parent)
+    : ChildForm(parent)
     , ui(new Ui::frmSearchDocument)
     , mModel(new SearchResultModel(this))
     , mShowReport(ShowSearchReport)
@@ -118,16 +118,9 @@ void frmSearchDocument::Form_Load()
     CloseConnection();
 }
 
-void frmSearchDocument::keyPressEvent(QKeyEvent *event)
+void frmSearchDocument::EscapePressed()
 {
-    // Esc that no control of the window took presses Close. An open
-    // drop-down list or calendar is a window of its own and closes itself.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        cmd_Click(1);
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    cmd_Click(1);
 }
 
 void frmSearchDocument::cmd_Click(int index)
@@ -138,14 +131,6 @@ void frmSearchDocument::cmd_Click(int index)
     case 2: PrintList(); break;
     default: break;
     }
-}
-
-void frmSearchDocument::CloseWindow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
 }
 
 void frmSearchDocument::ResetForm()

@@ -1,7 +1,7 @@
 #pragma once
 #include "index/SearchQuery.h"
 
-#include <QWidget>
+#include "app/ChildForm.h"
 #include <functional>
 
 namespace Ui {
@@ -11,7 +11,7 @@ class SearchResultModel;
 
 // The search window: criteria, the result list, opening a found document and
 // printing the list.
-class frmSearchDocument : public QWidget
+class frmSearchDocument : public ChildForm
 {
     Q_OBJECT
 public:
@@ -45,13 +45,12 @@ public slots:
     void PrintList();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
+    void EscapePressed() override;
 
 private:
     void Form_Load();
     // Runs the statement on gConnection (opened by the caller) and fills the list.
     void FillListView(const SearchQuery &query);
-    void CloseWindow();
 
     Ui::frmSearchDocument *ui;
     SearchResultModel *mModel;
