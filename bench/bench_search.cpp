@@ -1,30 +1,46 @@
-// Benchmark of the search window on a large index.
+// Benchmark of the large lists, searches and reports.
 //
-// Builds a SQLite database of N index records (default 200,000) with the
-// program's schema, then times three searches from the click on "Search" to
-// the filled and painted list, with the peak memory of each, and runs the same
-// statements through the sqlite3 command-line program on the same file.
+//   bench_search [--records 200000,1000000] [--data DIR] [--clicks K] [--rebuild]
+//                [--only NAME,...] [--pg "host=H port=P dbname=D user=U"]
 //
-//   bench_search [N] [--keep <file>]
+// For each size it builds (or reuses, in DIR) a SQLite database of that many
+// index records, then runs every scenario in a fresh process of its own:
+// the first click after the window opened, then K-1 steady clicks (median),
+// and the peak resident memory of that process. Beside each figure it runs
+// the same statement in a fresh sqlite3 process with the program's own
+// connection settings (page cache, memory mapping), first run and steady
+// runs alike, and prints the goal with pass or fail.
 //
-// The sqlite3 program lacks the casefold() function the program registers on
-// its connections, so its statements use lower() in its place.
+// With --pg the same runs at the first size go against a PostgreSQL database
+// (the password comes from PGPASSWORD), the raw figures through psql.
+//
+// Internally the program starts itself as a worker for one scenario:
+//   bench_search --worker NAME --db FILE|--pg CONNINFO --clicks K
+// which prints one line "RESULT <json>".
 #include "data/Connection.h"
 #include "data/DbSettings.h"
+#include "data/Rights.h"
 #include "data/Schema.h"
+#include "data/TavelinDE.h"
 #include "index/SearchResultModel.h"
+#include "index/frmIndexDocument.h"
 #include "index/frmSearchDocument.h"
+#include "lists/frmFile.h"
 #include "platform/ClickComboBox.h"
 #include "platform/MessageBox.h"
 #include "platform/NullableDatePicker.h"
+#include "platform/ReportPreview.h"
 #include "platform/Settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QCheckBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -32,16 +48,18 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdio>
+#include <functional>
 
 namespace {
 
 QTextStream out(stdout);
+
+// ---------------------------------------------------------------------------
+// Data
 
 // A small deterministic generator, so every run builds the same data.
 struct Lcg
@@ -60,34 +78,12 @@ const char *const kWords[] = {"lease", "invoice", "contract", "ledger", "minutes
                               "estimate", "agreement", "notice", "policy", "budget"};
 constexpr int kWordCount = int(sizeof kWords / sizeof kWords[0]);
 
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QString text = QString::fromLatin1(f.readAll());
-    const QRegularExpression re(QStringLiteral("^%1:\\s*(\\d+)").arg(QLatin1String(field)),
-                                QRegularExpression::MultilineOption);
-    const auto m = re.match(text);
-    return m.hasMatch() ? m.captured(1).toLong() : -1;
-}
+// The paper-file register grows with the index: one file per 100 records.
+int fileCount(int records) { return std::max(300, records / 100); }
 
-void resetPeak()
+bool fillDatabase(DbConnection &db, int records, QString *error)
 {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-bool buildDatabase(const QString &file, int records, QString *error)
-{
-    if (!Schema::createSqliteFile(file, error))
-        return false;
-    DbConnection db;
-    DbSettings s;
-    s.driver = QStringLiteral("QSQLITE");
-    s.file = file;
-    if (!db.open(s, error) || !Schema::create(db, error) || !db.beginTrans(error))
+    if (!db.beginTrans(error))
         return false;
     Lcg rng;
     QSqlQuery q(db.database());
@@ -100,7 +96,7 @@ bool buildDatabase(const QString &file, int records, QString *error)
         }
         return true;
     };
-    const int types = 20, cats = 30, subsPerCat = 4, childsPerSub = 3, files = 300;
+    const int types = 20, cats = 30, subsPerCat = 4, childsPerSub = 3, files = fileCount(records);
     q.prepare(QStringLiteral("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (?, ?, 1)"));
     for (int i = 1; i <= types; ++i)
         if (!run({i, QStringLiteral("Type %1").arg(i, 2, 10, QLatin1Char('0'))}))
@@ -122,7 +118,8 @@ bool buildDatabase(const QString &file, int records, QString *error)
     }
     q.prepare(QStringLiteral("INSERT INTO \"File\" (FileID, FileNumber, Particulars, UpdatedBy) VALUES (?, ?, ?, 1)"));
     for (int i = 1; i <= files; ++i)
-        if (!run({i, QStringLiteral("F-%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Shelf %1").arg(i % 12)}))
+        if (!run({i, QStringLiteral("F-%1").arg(i, 5, 10, QLatin1Char('0')),
+                  QStringLiteral("Shelf %1, box %2").arg(i % 12).arg(i % 97)}))
             return false;
 
     q.prepare(QStringLiteral("INSERT INTO Tavelin (IndexID, DocDate, FollowupDate, TypeID, CatID, SubCatID, ChildCatID, "
@@ -154,72 +151,530 @@ bool buildDatabase(const QString &file, int records, QString *error)
     return db.commitTrans(error);
 }
 
-// One search as a user sets it up.
+// ---------------------------------------------------------------------------
+// Connections
+
+struct PgTarget
+{
+    QString host = QStringLiteral("localhost");
+    int port = 5432;
+    QString name, user;
+    bool given = false;
+
+    static PgTarget parse(const QString &conninfo)
+    {
+        PgTarget t;
+        t.given = !conninfo.isEmpty();
+        for (const QString &pair : conninfo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString key = pair.section(QLatin1Char('='), 0, 0);
+            const QString value = pair.section(QLatin1Char('='), 1);
+            if (key == QLatin1String("host"))
+                t.host = value;
+            else if (key == QLatin1String("port"))
+                t.port = value.toInt();
+            else if (key == QLatin1String("dbname"))
+                t.name = value;
+            else if (key == QLatin1String("user"))
+                t.user = value;
+        }
+        return t;
+    }
+    QString conninfo() const
+    {
+        return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(host).arg(port).arg(name, user);
+    }
+};
+
+DbSettings settingsFor(const QString &file, const PgTarget &pg)
+{
+    DbSettings s;
+    if (pg.given) {
+        s.driver = QStringLiteral("QPSQL");
+        s.host = pg.host;
+        s.port = pg.port;
+        s.name = pg.name;
+        s.user = pg.user;
+        s.password = qEnvironmentVariable("PGPASSWORD");
+    } else {
+        s.driver = QStringLiteral("QSQLITE");
+        s.file = file;
+    }
+    return s;
+}
+
+void storeSettings(const DbSettings &s)
+{
+    AppSettings::setValue(QStringLiteral("Database/Driver"), s.driver);
+    AppSettings::setValue(QStringLiteral("Database/File"), s.file);
+    AppSettings::setValue(QStringLiteral("Database/Host"), s.host);
+    AppSettings::setValue(QStringLiteral("Database/Port"), s.port);
+    AppSettings::setValue(QStringLiteral("Database/Name"), s.name);
+    AppSettings::setValue(QStringLiteral("Database/User"), s.user);
+    AppSettings::setValue(QStringLiteral("Database/Password"), s.password);
+}
+
+// Makes sure the database holds `records` index records; builds it when not.
+bool ensureDatabase(const DbSettings &s, int records, bool rebuild, QString *error)
+{
+    if (!s.isPostgres() && rebuild)
+        QFile::remove(s.file);
+    if (!s.isPostgres() && !QFile::exists(s.file)) {
+        QDir().mkpath(QFileInfo(s.file).absolutePath());
+        if (!Schema::createSqliteFile(s.file, error))
+            return false;
+    }
+    DbConnection db;
+    if (!db.open(s, error))
+        return false;
+    bool has = false;
+    if (!Schema::hasTables(db, &has, error))
+        return false;
+    if (has) {
+        QSqlQuery q(db.database());
+        if (q.exec(QStringLiteral("SELECT count(*) FROM Tavelin")) && q.next() && q.value(0).toInt() == records) {
+            out << "Using the database of " << records << " records" << (s.isPostgres() ? " on PostgreSQL" : "")
+                << Qt::endl;
+            return true;
+        }
+        if (!s.isPostgres()) {
+            *error = QStringLiteral("%1 holds other data; remove it or pass --rebuild").arg(s.file);
+            return false;
+        }
+        // The benchmark's own PostgreSQL database is emptied and filled anew.
+        for (const char *table : {"PrintSearchResult", "Tavelin", "\"File\"", "DocumentChildCategory",
+                                  "DocumentSubCategory", "DocumentCategory", "DocumentType"})
+            if (!db.execute(QStringLiteral("DELETE FROM ") + QLatin1String(table), {}, error))
+                return false;
+    } else if (!Schema::create(db, error)) {
+        return false;
+    }
+    QElapsedTimer t;
+    t.start();
+    out << "Building " << records << " index records" << (s.isPostgres() ? " on PostgreSQL" : "") << "..."
+        << Qt::endl;
+    if (!fillDatabase(db, records, error))
+        return false;
+    db.execute(QStringLiteral("ANALYZE"), {}, error);
+    out << "  built in " << t.elapsed() / 1000 << " s" << Qt::endl;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Worker: one scenario in this process
+
+long statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QString text = QString::fromLatin1(f.readAll());
+    const QRegularExpression re(QStringLiteral("^%1:\\s*(\\d+)").arg(QLatin1String(field)),
+                                QRegularExpression::MultilineOption);
+    const auto m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toLong() : -1;
+}
+
+// The index window's record list statement, as the window runs it.
+const char *const kIndexListSql =
+    "SELECT IndexID, Title1, Title2, DocDate, FollowupDate, Bookmark FROM Tavelin ORDER BY DocDate DESC";
+
+QJsonArray paramsJson(const QVariantList &params)
+{
+    QJsonArray a;
+    for (const QVariant &v : params) {
+        QJsonObject o;
+        if (v.typeId() == QMetaType::Int) {
+            o[QStringLiteral("int")] = v.toInt();
+        } else if (v.typeId() == QMetaType::QDate) {
+            o[QStringLiteral("date")] = v.toDate().toString(Qt::ISODate);
+        } else {
+            o[QStringLiteral("text")] = v.toString();
+        }
+        a << o;
+    }
+    return a;
+}
+
+void setUpTitle(frmSearchDocument &f)
+{
+    f.findChild<QLineEdit *>(QStringLiteral("txtTitle1"))->setText(QStringLiteral("ledger"));
+}
+
+void setUpTypeDates(frmSearchDocument &f)
+{
+    auto *type = f.findChild<ClickComboBox *>(QStringLiteral("cboDocType"));
+    type->setListIndex(type->findText(QStringLiteral("Type 03")));
+    f.findChild<NullableDatePicker *>(QStringLiteral("dtpDocFrom"))->setValue(QDate(2005, 1, 1));
+    f.findChild<NullableDatePicker *>(QStringLiteral("dtpDocTo"))->setValue(QDate(2009, 12, 31));
+}
+
+// Lets the window handle what the click left pending and paints it.
+void paint(QWidget *w)
+{
+    QApplication::processEvents();
+    if (w)
+        w->repaint();
+}
+
+int runWorker(const QString &scenario, const DbSettings &settings, int clicks)
+{
+    storeSettings(settings);
+    gUserID = 1;
+    gUserRights = QStringLiteral("Modify");
+
+    QJsonObject result;
+    QList<double> times;
+    int rows = -1;
+    auto timed = [&](const std::function<void()> &click) {
+        QElapsedTimer t;
+        t.start();
+        click();
+        times << double(t.nsecsElapsed()) / 1e6;
+    };
+
+    if (scenario.startsWith(QLatin1String("search"))) {
+        frmSearchDocument w;
+        w.resize(1200, 800);
+        w.show();
+        paint(&w);
+        auto *search = w.findChild<QPushButton *>(QStringLiteral("cmdSearch"));
+        auto *reset = w.findChild<QPushButton *>(QStringLiteral("cmd_0"));
+        auto *print = w.findChild<QPushButton *>(QStringLiteral("cmd_2"));
+        auto *list = w.findChild<QAbstractItemView *>(QStringLiteral("lstList"));
+        std::function<void(frmSearchDocument &)> setUp = [](frmSearchDocument &) {};
+        if (scenario == QLatin1String("search-title"))
+            setUp = setUpTitle;
+        else if (scenario == QLatin1String("search-type-dates"))
+            setUp = setUpTypeDates;
+        if (scenario == QLatin1String("search-report")) {
+            search->click();
+            paint(&w);
+            for (int i = 0; i < clicks; ++i)
+                timed([&] {
+                    print->click();
+                    paint(ReportPreview::openWindow(QStringLiteral("rptSearchReport")));
+                });
+            result[QStringLiteral("reads")] = TavelinDE::instance().rscmdSearchResult.reads();
+        } else {
+            for (int i = 0; i < clicks; ++i) {
+                reset->click();
+                setUp(w);
+                paint(&w);
+                timed([&] {
+                    search->click();
+                    paint(list->viewport());
+                });
+            }
+            const SearchQuery q = w.BuildQuery();
+            result[QStringLiteral("sql")] = q.sql;
+            result[QStringLiteral("params")] = paramsJson(q.params);
+        }
+        rows = w.resultModel()->rowCount();
+    } else if (scenario == QLatin1String("index-list")) {
+        frmIndexDocument w;
+        w.resize(1200, 800);
+        w.show();
+        paint(&w);
+        auto *edit = w.findChild<QPushButton *>(QStringLiteral("cmd_1"));
+        auto *list = w.findChild<QAbstractItemView *>(QStringLiteral("lstDocs"));
+        for (int i = 0; i < clicks; ++i)
+            timed([&] {
+                edit->click();
+                paint(list->viewport());
+            });
+        rows = list->model()->rowCount();
+        result[QStringLiteral("sql")] = QString::fromLatin1(kIndexListSql);
+        result[QStringLiteral("params")] = QJsonArray();
+    } else if (scenario == QLatin1String("file-list")) {
+        frmFile w;
+        w.resize(900, 700);
+        w.show();
+        paint(&w);
+        auto *print = w.findChild<QPushButton *>(QStringLiteral("cmd_4"));
+        for (int i = 0; i < clicks; ++i)
+            timed([&] {
+                print->click();
+                paint(ReportPreview::openWindow(QStringLiteral("RptFileList")));
+            });
+        rows = TavelinDE::instance().rscmdFileList.rowCount();
+        result[QStringLiteral("reads")] = TavelinDE::instance().rscmdFileList.reads();
+    } else {
+        out << "unknown scenario " << scenario << Qt::endl;
+        return 2;
+    }
+    if (auto *preview = ReportPreview::openWindow(QStringLiteral("rptSearchReport")))
+        result[QStringLiteral("pages")] = int(preview->report().pages.size());
+    if (auto *preview = ReportPreview::openWindow(QStringLiteral("RptFileList")))
+        result[QStringLiteral("pages")] = int(preview->report().pages.size());
+
+    QJsonArray t;
+    for (double ms : times)
+        t << ms;
+    result[QStringLiteral("times")] = t;
+    result[QStringLiteral("rows")] = rows;
+    result[QStringLiteral("peakKiB")] = double(statusKb("VmHWM"));
+    out << "RESULT " << QJsonDocument(result).toJson(QJsonDocument::Compact) << Qt::endl;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Driver
+
+double median(QList<double> v)
+{
+    if (v.isEmpty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Figures
+{
+    bool ok = false;
+    double first = -1;  // ms
+    double steady = -1; // ms, median of the runs after the first
+    double peakMB = -1;
+    int rows = -1;
+    int reads = -1;
+    int pages = -1;
+    QString sql;
+    QJsonArray params;
+    QString failure;
+};
+
+Figures fromTimes(const QList<double> &times)
+{
+    Figures f;
+    if (!times.isEmpty()) {
+        f.first = times.first();
+        f.steady = median(times.mid(1));
+    }
+    return f;
+}
+
+// Runs a program with /usr/bin/time around it; gives its output and peak.
+bool runMeasured(const QString &program, const QStringList &args, const QByteArray &input, QString *stdoutText,
+                 double *peakMB, QString *failure)
+{
+    QProcess p;
+    QStringList all{QStringLiteral("-f"), QStringLiteral("maxrss=%M"), program};
+    all << args;
+    p.start(QStringLiteral("/usr/bin/time"), all);
+    if (!p.waitForStarted(-1)) {
+        *failure = QStringLiteral("cannot start %1").arg(program);
+        return false;
+    }
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    *stdoutText = QString::fromUtf8(p.readAllStandardOutput());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const auto rss = QRegularExpression(QStringLiteral("maxrss=(\\d+)")).match(err);
+    *peakMB = rss.hasMatch() ? rss.captured(1).toDouble() * 1024 / 1e6 : -1;
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *failure = err.trimmed().left(400);
+        return false;
+    }
+    return true;
+}
+
+Figures runScenario(const QString &self, const QString &scenario, const QString &file, const PgTarget &pg,
+                    int clicks)
+{
+    QStringList args{QStringLiteral("--worker"), scenario, QStringLiteral("--clicks"), QString::number(clicks)};
+    if (pg.given)
+        args << QStringLiteral("--pg") << pg.conninfo();
+    else
+        args << QStringLiteral("--db") << file;
+    QString text;
+    double peak = -1;
+    Figures f;
+    if (!runMeasured(self, args, {}, &text, &peak, &f.failure))
+        return f;
+    const auto m = QRegularExpression(QStringLiteral("^RESULT (.*)$"), QRegularExpression::MultilineOption).match(text);
+    if (!m.hasMatch()) {
+        f.failure = text.trimmed().left(400);
+        return f;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(m.captured(1).toUtf8()).object();
+    QList<double> times;
+    for (const QJsonValue &v : o[QStringLiteral("times")].toArray())
+        times << v.toDouble();
+    f = fromTimes(times);
+    f.ok = true;
+    f.peakMB = o[QStringLiteral("peakKiB")].toDouble() * 1024 / 1e6;
+    f.rows = o[QStringLiteral("rows")].toInt();
+    f.reads = o[QStringLiteral("reads")].toInt(-1);
+    f.pages = o[QStringLiteral("pages")].toInt(-1);
+    f.sql = o[QStringLiteral("sql")].toString();
+    f.params = o[QStringLiteral("params")].toArray();
+    return f;
+}
+
+QString sqlLiteral(const QJsonObject &p)
+{
+    if (p.contains(QStringLiteral("int")))
+        return QString::number(p[QStringLiteral("int")].toInt());
+    const QString s = p.contains(QStringLiteral("date")) ? p[QStringLiteral("date")].toString()
+                                                        : p[QStringLiteral("text")].toString();
+    return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+// The statement through sqlite3 in a fresh process with the program's
+// connection settings: the first run, then clicks-1 steady runs.
+Figures runRawSqlite(const QString &file, const QString &sqlIn, const QJsonArray &params, int clicks)
+{
+    QString sql = sqlIn;
+    // The program registers casefold() on its connections; sqlite3 has lower().
+    sql.replace(QStringLiteral("casefold("), QStringLiteral("lower("));
+    QString numbered;
+    int n = 0;
+    for (const QChar c : sql)
+        numbered += c == QLatin1Char('?') ? QStringLiteral("?%1").arg(++n) : QString(c);
+    QString script;
+    for (const QString &pragma : sqliteSessionPragmas())
+        script += pragma + QStringLiteral(";\n");
+    script += QStringLiteral(".timer on\n.output /dev/null\n");
+    for (int i = 0; i < params.size(); ++i)
+        // Double quotes keep the literal's own quotes through the shell's parsing.
+        script += QStringLiteral(".parameter set ?%1 \"%2\"\n").arg(i + 1).arg(sqlLiteral(params[i].toObject()));
+    for (int i = 0; i < clicks; ++i)
+        script += numbered + QStringLiteral(";\n");
+    // The rows it found, to check that it is the same search (not timed).
+    script += QStringLiteral(".timer off\n.output stdout\nSELECT 'rows=' || count(*) FROM (%1);\n").arg(numbered);
+    QString text;
+    double peak = -1;
+    Figures f;
+    if (!runMeasured(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file}, script.toUtf8(), &text, &peak,
+                     &f.failure))
+        return f;
+    QList<double> times;
+    auto it = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).globalMatch(text);
+    while (it.hasNext())
+        times << it.next().captured(1).toDouble() * 1000.0;
+    // The pragmas print no timer line (they run before ".timer on").
+    f = fromTimes(times);
+    f.ok = times.size() == clicks;
+    f.peakMB = peak;
+    const auto rows = QRegularExpression(QStringLiteral("rows=(\\d+)")).match(text);
+    f.rows = rows.hasMatch() ? rows.captured(1).toInt() : -1;
+    return f;
+}
+
+// The statement through psql: PREPARE, then EXECUTE clicks times.
+Figures runRawPsql(const PgTarget &pg, const QString &sql, const QJsonArray &params, int clicks)
+{
+    QString numbered;
+    int n = 0;
+    for (const QChar c : sql)
+        numbered += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
+    QStringList values;
+    for (const QJsonValue &v : params) {
+        const QJsonObject o = v.toObject();
+        values << (o.contains(QStringLiteral("date")) ? sqlLiteral(o) + QStringLiteral("::date") : sqlLiteral(o));
+    }
+    QString script = QStringLiteral("SET statement_timeout = 100000;\n\\o /dev/null\nPREPARE q AS ") + numbered
+        + QStringLiteral(";\n\\timing on\n");
+    const QString exec = values.isEmpty() ? QStringLiteral("EXECUTE q;\n")
+                                          : QStringLiteral("EXECUTE q(%1);\n").arg(values.join(QStringLiteral(", ")));
+    for (int i = 0; i < clicks; ++i)
+        script += exec;
+    // The rows it found, to check that it is the same search (not timed).
+    script += QStringLiteral("\\timing off\n\\o\nPREPARE c AS SELECT 'rows=' || count(*) FROM (%1) AS q;\n").arg(numbered)
+        + QString(exec).replace(QStringLiteral("EXECUTE q"), QStringLiteral("EXECUTE c"));
+    QString text;
+    double peak = -1;
+    Figures f;
+    if (!runMeasured(QStringLiteral("psql"),
+                     {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                      pg.conninfo()},
+                     script.toUtf8(), &text, &peak, &f.failure))
+        return f;
+    QList<double> times;
+    auto it = QRegularExpression(QStringLiteral("Time: ([0-9.]+) ms")).globalMatch(text);
+    while (it.hasNext())
+        times << it.next().captured(1).toDouble();
+    f = fromTimes(times);
+    f.ok = times.size() == clicks;
+    f.peakMB = peak;
+    const auto rows = QRegularExpression(QStringLiteral("rows=(\\d+)")).match(text);
+    f.rows = rows.hasMatch() ? rows.captured(1).toInt() : -1;
+    return f;
+}
+
 struct Scenario
 {
     QString name;
-    std::function<void(frmSearchDocument &)> setUp;
+    QString title;
+    bool raw;         // has a raw counterpart
+    double allowance; // ms a search may take beyond 1.5 x raw
 };
 
-struct RawResult
-{
-    double wallMs = -1;
-    double queryMs = -1;
-    long peakKb = -1;
+const QList<Scenario> kScenarios = {
+    {QStringLiteral("search-all"), QStringLiteral("search without criteria"), true, 0},
+    {QStringLiteral("search-title"), QStringLiteral("search, title 1 holds \"ledger\""), true, 100},
+    {QStringLiteral("search-type-dates"), QStringLiteral("search, type + document dates 2005-2009"), true, 100},
+    {QStringLiteral("index-list"), QStringLiteral("index window Edit, record list painted"), true, 0},
+    {QStringLiteral("search-report"), QStringLiteral("Print Search List (no criteria), first page painted"), false, 0},
+    {QStringLiteral("file-list"), QStringLiteral("file list report, first page painted"), false, 0},
 };
 
-// The program's statement, run by the sqlite3 program with the same values.
-RawResult runRaw(const QString &file, const SearchQuery &query)
-{
-    QString sql = query.sql;
-    sql.replace(QStringLiteral("casefold("), QStringLiteral("lower("));
-    QString script = QStringLiteral(".timer on\n.output /dev/null\n");
-    int n = 0;
-    QString numbered;
-    for (const QChar c : sql) {
-        if (c == QLatin1Char('?'))
-            numbered += QStringLiteral("?%1").arg(++n);
-        else
-            numbered += c;
-    }
-    for (int i = 0; i < query.params.size(); ++i) {
-        const QVariant &v = query.params[i];
-        QString literal;
-        if (v.typeId() == QMetaType::Int)
-            literal = QString::number(v.toInt());
-        else if (v.typeId() == QMetaType::QDate)
-            literal = QLatin1Char('\'') + v.toDate().toString(Qt::ISODate) + QLatin1Char('\'');
-        else
-            literal = QLatin1Char('\'') + v.toString().replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
-        script += QStringLiteral(".parameter set ?%1 %2\n").arg(i + 1).arg(literal);
-    }
-    script += numbered + QStringLiteral(";\n");
+constexpr double kRatio = 1.5;
+constexpr double kPeakGoalMB = 300;
+constexpr double kReportGoalMs = 3000;
 
-    RawResult r;
-    QProcess p;
-    const bool timeTool = QFile::exists(QStringLiteral("/usr/bin/time"));
-    QElapsedTimer t;
-    t.start();
-    if (timeTool)
-        p.start(QStringLiteral("/usr/bin/time"), {QStringLiteral("-f"), QStringLiteral("maxrss=%M"),
-                                                  QStringLiteral("sqlite3"), QStringLiteral("-batch"), file});
-    else
-        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    r.wallMs = double(t.nsecsElapsed()) / 1e6;
-    const QString stdoutText = QString::fromUtf8(p.readAllStandardOutput());
-    const QString stderrText = QString::fromUtf8(p.readAllStandardError());
-    const auto timer = QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).match(stdoutText);
-    if (timer.hasMatch())
-        r.queryMs = timer.captured(1).toDouble() * 1000.0;
-    const auto rss = QRegularExpression(QStringLiteral("maxrss=(\\d+)")).match(stderrText);
-    if (rss.hasMatch())
-        r.peakKb = rss.captured(1).toLong();
-    if (p.exitCode() != 0)
-        out << "  sqlite3 failed: " << stderrText << Qt::endl;
-    return r;
+int g_pass = 0, g_fail = 0;
+
+void line(const QString &what, double value, const QString &unit, double raw, double goal, const QString &goalText)
+{
+    const bool pass = value >= 0 && (goal < 0 || value <= goal);
+    (pass ? g_pass : g_fail)++;
+    out << "    " << what.leftJustified(14) << QString::number(value, 'f', 0).rightJustified(8) << ' '
+        << unit.leftJustified(3) << "  raw " << (raw < 0 ? QStringLiteral("-") : QString::number(raw, 'f', 0)).rightJustified(7)
+        << ' ' << unit.leftJustified(3) << "  goal " << goalText.leftJustified(34) << (pass ? "pass" : "FAIL")
+        << Qt::endl;
+}
+
+void report(int records, const QString &where, const Scenario &s, const Figures &p, const Figures &raw)
+{
+    out << Qt::endl << records << " records" << where << ", " << s.title;
+    if (!p.ok) {
+        ++g_fail;
+        out << ": FAILED " << p.failure << Qt::endl;
+        return;
+    }
+    out << ": " << p.rows << " rows";
+    if (p.pages >= 0)
+        out << ", " << p.pages << " pages";
+    out << Qt::endl;
+    if (s.raw && !raw.ok)
+        out << "    raw run failed: " << raw.failure << Qt::endl;
+    if (s.raw && raw.ok && raw.rows != p.rows) {
+        ++g_fail;
+        out << "    the raw statement found " << raw.rows << " rows: FAIL" << Qt::endl;
+    }
+    auto timeLine = [&](const QString &what, double value, double rawValue) {
+        if (s.raw) {
+            const double goal = raw.ok ? kRatio * rawValue + s.allowance : -1;
+            const QString text = s.allowance > 0
+                ? QStringLiteral("<= %1 ms (1.5 x raw + %2 ms)").arg(goal, 0, 'f', 0).arg(s.allowance)
+                : QStringLiteral("<= %1 ms (1.5 x raw)").arg(goal, 0, 'f', 0);
+            if (!raw.ok) {
+                ++g_fail;
+                out << "    " << what << ": no raw figure to compare" << Qt::endl;
+                return;
+            }
+            line(what, value, QStringLiteral("ms"), rawValue, goal, text);
+        } else {
+            line(what, value, QStringLiteral("ms"), -1, kReportGoalMs,
+                 QStringLiteral("<= %1 ms").arg(kReportGoalMs, 0, 'f', 0));
+        }
+    };
+    timeLine(QStringLiteral("first click"), p.first, raw.first);
+    timeLine(QStringLiteral("steady clicks"), p.steady, raw.steady);
+    line(QStringLiteral("peak memory"), p.peakMB, QStringLiteral("MB"), s.raw && raw.ok ? raw.peakMB : -1, kPeakGoalMB,
+         QStringLiteral("<= %1 MB").arg(kPeakGoalMB, 0, 'f', 0));
 }
 
 } // namespace
@@ -231,14 +686,40 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
 
-    int records = 200000;
-    QString keep;
+    QList<int> sizes{200000, 1000000};
+    QString dataDir = QStringLiteral("bench-data");
+    QString worker, db, pgInfo;
+    QStringList only;
+    int clicks = 5;
+    bool rebuild = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--keep") && i + 1 < args.size())
-            keep = args[++i];
-        else
-            records = std::max(1, args[i].toInt());
+        const QString &a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--records") && hasValue) {
+            sizes.clear();
+            for (const QString &n : args[++i].split(QLatin1Char(',')))
+                sizes << std::max(1, n.toInt());
+        } else if (a == QLatin1String("--data") && hasValue) {
+            dataDir = args[++i];
+        } else if (a == QLatin1String("--clicks") && hasValue) {
+            clicks = std::max(2, args[++i].toInt());
+        } else if (a == QLatin1String("--only") && hasValue) {
+            only = args[++i].split(QLatin1Char(','));
+        } else if (a == QLatin1String("--pg") && hasValue) {
+            pgInfo = args[++i];
+        } else if (a == QLatin1String("--worker") && hasValue) {
+            worker = args[++i];
+        } else if (a == QLatin1String("--db") && hasValue) {
+            db = args[++i];
+        } else if (a == QLatin1String("--rebuild")) {
+            rebuild = true;
+        } else {
+            out << "usage: bench_search [--records N,...] [--data DIR] [--clicks K] [--only NAME,...] [--rebuild] "
+                   "[--pg \"host=H port=P dbname=D user=U\"]"
+                << Qt::endl;
+            return 2;
+        }
     }
 
     QTemporaryDir dir;
@@ -248,89 +729,57 @@ int main(int argc, char **argv)
         out << "  message: " << text << Qt::endl;
         return Msg::Answer::Ok;
     });
-    const QString file = keep.isEmpty() ? dir.filePath(QStringLiteral("Tavelin.db")) : keep;
-    AppSettings::setValue(QStringLiteral("Database/Driver"), QStringLiteral("QSQLITE"));
-    AppSettings::setValue(QStringLiteral("Database/File"), file);
 
-    QElapsedTimer t;
-    t.start();
-    QString error;
-    if (QFile::exists(file)) {
-        out << "Using the existing database " << file << Qt::endl;
-    } else if (!buildDatabase(file, records, &error)) {
-        out << "Building the database failed: " << error << Qt::endl;
-        return 1;
-    } else {
-        out << "Built " << records << " index records in " << t.elapsed() << " ms (" << file << ", "
-            << QFileInfo(file).size() / 1024 << " KiB)" << Qt::endl;
-    }
+    if (!worker.isEmpty())
+        return runWorker(worker, settingsFor(db, PgTarget::parse(pgInfo)), clicks);
 
-    frmSearchDocument w;
-    w.resize(1200, 800);
-    w.show();
-    QApplication::processEvents();
-    auto *search = w.findChild<QPushButton *>(QStringLiteral("cmdSearch"));
-    auto *reset = w.findChild<QPushButton *>(QStringLiteral("cmd_0"));
+    const QString self = QCoreApplication::applicationFilePath();
+    const PgTarget pg = PgTarget::parse(pgInfo);
+    out << "Each scenario runs in a fresh process: the first click after the window opened, then " << clicks - 1
+        << " steady clicks (median); peak memory is that process's peak resident size." << Qt::endl
+        << "Raw: the same statement in a fresh sqlite3 (psql) process, first run and " << clicks - 1
+        << " steady runs, rows to /dev/null; sqlite3 runs with the program's connection settings ("
+        << sqliteSessionPragmas().join(QStringLiteral("; ")) << ")." << Qt::endl;
 
-    const QList<Scenario> scenarios = {
-        {QStringLiteral("(a) no criteria"), [](frmSearchDocument &) {}},
-        {QStringLiteral("(b) title fragment \"ledger\""),
-         [](frmSearchDocument &f) { f.findChild<QLineEdit *>(QStringLiteral("txtTitle1"))->setText(QStringLiteral("ledger")); }},
-        {QStringLiteral("(c) type + document dates 2005-2009"),
-         [](frmSearchDocument &f) {
-             auto *type = f.findChild<ClickComboBox *>(QStringLiteral("cboDocType"));
-             type->setListIndex(type->findText(QStringLiteral("Type 03")));
-             auto *from = f.findChild<NullableDatePicker *>(QStringLiteral("dtpDocFrom"));
-             auto *to = f.findChild<NullableDatePicker *>(QStringLiteral("dtpDocTo"));
-             from->setValue(QDate(2005, 1, 1));
-             to->setValue(QDate(2009, 12, 31));
-         }},
+    struct Target
+    {
+        int records;
+        QString file;
+        PgTarget pg;
     };
+    QList<Target> targets;
+    for (int n : sizes)
+        targets << Target{n, QDir(dataDir).absoluteFilePath(QStringLiteral("tavelin-%1.db").arg(n)), PgTarget()};
+    if (pg.given)
+        targets << Target{sizes.first(), QString(), pg};
 
-    constexpr int runs = 3;
-    out << Qt::endl << "Search window, from the click to the filled and painted list (" << runs
-        << " runs; peak memory is the process's peak resident size during the run):" << Qt::endl;
-    QList<SearchQuery> queries;
-    QList<double> best;
-    for (const Scenario &s : scenarios) {
-        QList<double> times;
-        long peak = 0, before = 0;
-        int rows = 0;
-        for (int run = 0; run < runs; ++run) {
-            reset->click();
-            QApplication::processEvents();
-            s.setUp(w);
-            before = statusKb("VmRSS");
-            resetPeak();
-            QElapsedTimer click;
-            click.start();
-            search->click();
-            QApplication::processEvents();
-            times << double(click.nsecsElapsed()) / 1e6;
-            peak = std::max(peak, statusKb("VmHWM"));
-            rows = w.resultModel()->rowCount();
+    for (const Target &t : targets) {
+        QString error;
+        const DbSettings s = settingsFor(t.file, t.pg);
+        if (!ensureDatabase(s, t.records, rebuild, &error)) {
+            out << "The database cannot be prepared: " << error << Qt::endl;
+            return 1;
         }
-        queries << w.BuildQuery();
-        std::sort(times.begin(), times.end());
-        best << times.first();
-        out << "  " << s.name << ": " << rows << " rows, best " << QString::number(times.first(), 'f', 0)
-            << " ms, median " << QString::number(times[runs / 2], 'f', 0) << " ms, peak " << peak / 1024
-            << " MiB (resident before the click " << before / 1024 << " MiB)" << Qt::endl;
+        const QString where = t.pg.given ? QStringLiteral(" on PostgreSQL") : QString();
+        for (const Scenario &sc : kScenarios) {
+            if (!only.isEmpty() && !only.contains(sc.name))
+                continue;
+            const Figures p = runScenario(self, sc.name, t.file, t.pg, clicks);
+            Figures raw;
+            if (sc.raw && p.ok)
+                raw = t.pg.given ? runRawPsql(t.pg, p.sql, p.params, clicks)
+                                 : runRawSqlite(t.file, p.sql, p.params, clicks);
+            report(t.records, where, sc, p, raw);
+            if (p.ok && p.reads >= 0) {
+                const bool pass = p.reads == clicks;
+                (pass ? g_pass : g_fail)++;
+                out << "    " << QStringLiteral("table reads").leftJustified(14)
+                    << QString::number(p.reads).rightJustified(8) << QStringLiteral("      in %1 prints").arg(clicks).leftJustified(24)
+                    << "goal " << QStringLiteral("one per print").leftJustified(34) << (pass ? "pass" : "FAIL")
+                    << Qt::endl;
+            }
+        }
     }
-
-    out << Qt::endl << "The same statements through the sqlite3 program (lower() in place of casefold(); rows to /dev/null):"
-        << Qt::endl;
-    for (int i = 0; i < scenarios.size(); ++i) {
-        QList<RawResult> results;
-        for (int run = 0; run < runs; ++run)
-            results << runRaw(file, queries[i]);
-        std::sort(results.begin(), results.end(),
-                  [](const RawResult &a, const RawResult &b) { return a.wallMs < b.wallMs; });
-        const RawResult &r = results.first();
-        out << "  " << scenarios[i].name << ": query " << QString::number(r.queryMs, 'f', 0) << " ms, whole program "
-            << QString::number(r.wallMs, 'f', 0) << " ms, peak " << (r.peakKb < 0 ? QStringLiteral("?") : QString::number(r.peakKb / 1024))
-            << " MiB; search window / (2 x raw + 100 ms) = "
-            << QString::number(best[i] / (2 * r.wallMs + 100), 'f', 2) << Qt::endl;
-    }
-    return 0;
+    out << Qt::endl << g_pass << " figures pass, " << g_fail << " fail." << Qt::endl;
+    return g_fail == 0 ? 0 : 1;
 }

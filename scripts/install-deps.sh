@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Tavelin needs and that are missing (only those).
-#   scripts/install-deps.sh [--test]     --test adds what the tests need
+#   scripts/install-deps.sh [--test|--bench]     --test adds what the tests need,
+#                                                --bench what the benchmark runs beside the program
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
           libqt6sql6-psql libsodium-dev libsqlite3-dev libgl-dev fonts-liberation2)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(postgresql sqlite3)
+elif [[ "${1:-}" == "--bench" ]]; then
+    packages+=(sqlite3 postgresql-client time)
 fi
 
 missing=()

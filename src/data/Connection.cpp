@@ -110,15 +110,23 @@ bool DbConnection::open(const DbSettings &s, QString *error, bool *authFailed)
         // Checks that the file really is a database; also turns on WAL.
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
             return fail(describeError(q.lastError()));
+        for (const QString &pragma : sqliteSessionPragmas())
+            q.exec(pragma);
+    }
+    return true;
+}
+
+QStringList sqliteSessionPragmas()
+{
+    return {
         // Reads large indexes straight from the mapped file instead of
         // copying every page through the page cache.
-        q.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+        QStringLiteral("PRAGMA mmap_size=1073741824"),
         // The lists walk the index in date order, one row lookup per record:
         // a page cache large enough for a big index keeps them from reading
         // the same pages again and again.
-        q.exec(QStringLiteral("PRAGMA cache_size=-65536"));
-    }
-    return true;
+        QStringLiteral("PRAGMA cache_size=-65536"),
+    };
 }
 
 bool DbConnection::isOpen() const

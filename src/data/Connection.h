@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
@@ -87,6 +88,10 @@ extern ConnectionRef gConnection;
 bool OpenConnection();
 // Drops gConnection's reference; result sets still open keep the connection.
 void CloseConnection();
+
+// The settings each SQLite connection gets once it is open (page cache,
+// memory mapping), as statements.
+QStringList sqliteSessionPragmas();
 
 // Describes a database error for a message box.
 QString describeError(const class QSqlError &error);

@@ -53,6 +53,7 @@ bool DERecordset::read(QString *error)
         return false;
     }
     Report::Data data;
+    ++m_reads;
     {
         QSqlQuery q(con->database());
         q.setForwardOnly(true);

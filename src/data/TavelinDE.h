@@ -27,6 +27,8 @@ public:
     bool Requery(QString *error);
     const Report::Data &data() const { return m_data; }
     int rowCount() const { return int(m_data.rows.size()); }
+    // How many times the command's rows were read in this run.
+    int reads() const { return m_reads; }
 
 private:
     friend class TavelinDE;
@@ -37,6 +39,7 @@ private:
     QString m_command;
     QString m_sql;
     bool m_open = false;
+    int m_reads = 0;
     Report::Data m_data;
 };
 
