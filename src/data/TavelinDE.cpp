@@ -27,8 +27,13 @@ bool DERecordset::Open(QString *error)
 {
     if (!m_owner->connect(error))
         return false;
-    if (!read(error))
+    QSqlQuery q(m_owner->m_DECon->database());
+    if (!q.prepare(m_sql)) {
+        if (error)
+            *error = describeError(q.lastError());
+        m_owner->checkConnection();
         return false;
+    }
     m_open = true;
     return true;
 }
@@ -52,7 +57,10 @@ bool DERecordset::read(QString *error)
         m_owner->checkConnection();
         return false;
     }
-    Report::Data data;
+    // The rows held so far go first, so that the old and the new rows are
+    // not both held (a report laid out from them keeps its own share).
+    m_data = std::make_shared<const Report::Data>();
+    auto data = std::make_shared<Report::Data>();
     ++m_reads;
     {
         QSqlQuery q(con->database());
@@ -67,13 +75,14 @@ bool DERecordset::read(QString *error)
         const QSqlRecord rec = q.record();
         const int n = rec.count();
         for (int i = 0; i < n; ++i)
-            data.columns << rec.fieldName(i);
+            data->columns << rec.fieldName(i);
+        QVariantList row;
+        row.reserve(n);
         while (q.next()) {
-            QVariantList row;
-            row.reserve(n);
+            row.clear();
             for (int i = 0; i < n; ++i)
                 row << q.value(i);
-            data.rows << row;
+            data->appendRow(row);
         }
         if (q.lastError().isValid()) {
             if (error)

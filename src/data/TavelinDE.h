@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 class TavelinDE;
 
@@ -21,12 +22,14 @@ public:
     // The recordset's state: open once it has read its command.
     bool isOpen() const { return m_open; }
     // Opens the recordset with its command's own settings (DECon is opened
-    // first when it is not open) and reads the rows.
+    // first when it is not open) and checks the command; its rows are read
+    // by the Requery that follows, so that a first showing reads them once.
     bool Open(QString *error);
     // Reads the command again; the rows are those of this moment.
     bool Requery(QString *error);
-    const Report::Data &data() const { return m_data; }
-    int rowCount() const { return int(m_data.rows.size()); }
+    // The rows last read (shared: a laid-out report keeps those it was made of).
+    std::shared_ptr<const Report::Data> data() const { return m_data; }
+    int rowCount() const { return m_data->rowCount(); }
     // How many times the command's rows were read in this run.
     int reads() const { return m_reads; }
 
@@ -40,7 +43,7 @@ private:
     QString m_sql;
     bool m_open = false;
     int m_reads = 0;
-    Report::Data m_data;
+    std::shared_ptr<const Report::Data> m_data = std::make_shared<const Report::Data>();
 };
 
 class TavelinDE

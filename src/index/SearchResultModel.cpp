@@ -2,12 +2,72 @@
 
 #include <QLocale>
 
+void SearchResultRows::append(const SearchResultRow &row)
+{
+    QByteArray block;
+    for (const QString *text : {&row.title1, &row.title2, &row.bookmark, &row.remarks, &row.fileNumber,
+                                &row.filePath}) {
+        const QByteArray utf8 = text->toUtf8();
+        // The length first, seven bits a byte.
+        quint32 n = quint32(utf8.size());
+        while (n >= 0x80) {
+            block.append(char((n & 0x7F) | 0x80));
+            n >>= 7;
+        }
+        block.append(char(n));
+        block.append(utf8);
+    }
+    if (m_chunks.empty() || m_chunks.back().size() + block.size() > m_chunks.back().capacity()) {
+        QByteArray chunk;
+        chunk.reserve(std::max(kChunk, block.size()));
+        m_chunks.push_back(std::move(chunk));
+    }
+    QByteArray &chunk = m_chunks.back();
+    auto julian = [](const QDate &d) { return d.isValid() ? qint32(d.toJulianDay()) : kNoDay; };
+    m_rows.push_back(Packed{row.indexId, julian(row.docDate), julian(row.followupDate),
+                            quint32(m_chunks.size() - 1), quint32(chunk.size())});
+    chunk.append(block);
+}
+
+QString SearchResultRows::text(int row, Text which) const
+{
+    const Packed &r = m_rows[size_t(row)];
+    const char *p = m_chunks[r.chunk].constData() + r.offset;
+    for (int i = 0;; ++i) {
+        quint32 n = 0;
+        for (int shift = 0;; shift += 7) {
+            const auto b = static_cast<unsigned char>(*p++);
+            n |= quint32(b & 0x7F) << shift;
+            if (!(b & 0x80))
+                break;
+        }
+        if (i == which)
+            return QString::fromUtf8(p, qsizetype(n));
+        p += n;
+    }
+}
+
+SearchResultRow SearchResultRows::at(int row) const
+{
+    SearchResultRow r;
+    r.indexId = indexId(row);
+    r.docDate = docDate(row);
+    r.followupDate = followupDate(row);
+    r.title1 = text(row, Title1);
+    r.title2 = text(row, Title2);
+    r.bookmark = text(row, Bookmark);
+    r.remarks = text(row, Remarks);
+    r.fileNumber = text(row, FileNumber);
+    r.filePath = text(row, FilePath);
+    return r;
+}
+
 SearchResultModel::SearchResultModel(QObject *parent)
     : QAbstractTableModel(parent)
 {
 }
 
-void SearchResultModel::setRows(std::vector<SearchResultRow> rows)
+void SearchResultModel::setRows(SearchResultRows rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
@@ -35,26 +95,25 @@ QString SearchResultModel::dateText(const QDate &date) const
 
 QString SearchResultModel::text(int row, int column) const
 {
-    if (row < 0 || row >= int(m_rows.size()))
+    if (row < 0 || row >= m_rows.size())
         return QString();
-    const SearchResultRow &r = m_rows[size_t(row)];
     switch (column) {
-    case ColIndexID: return QString::number(r.indexId);
-    case ColTitle1: return r.title1;
-    case ColTitle2: return r.title2;
-    case ColDocDate: return dateText(r.docDate);
-    case ColFollowupDate: return dateText(r.followupDate);
-    case ColBookmark: return r.bookmark;
-    case ColRemark: return r.remarks;
-    case ColFileNo: return r.fileNumber;
-    case ColFilePath: return r.filePath;
+    case ColIndexID: return QString::number(m_rows.indexId(row));
+    case ColTitle1: return m_rows.text(row, SearchResultRows::Title1);
+    case ColTitle2: return m_rows.text(row, SearchResultRows::Title2);
+    case ColDocDate: return dateText(m_rows.docDate(row));
+    case ColFollowupDate: return dateText(m_rows.followupDate(row));
+    case ColBookmark: return m_rows.text(row, SearchResultRows::Bookmark);
+    case ColRemark: return m_rows.text(row, SearchResultRows::Remarks);
+    case ColFileNo: return m_rows.text(row, SearchResultRows::FileNumber);
+    case ColFilePath: return m_rows.text(row, SearchResultRows::FilePath);
     default: return QString();
     }
 }
 
 int SearchResultModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_rows.size();
 }
 
 int SearchResultModel::columnCount(const QModelIndex &parent) const

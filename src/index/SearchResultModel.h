@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <vector>
 
 // One record found by the search, as the result list shows it.
@@ -12,6 +13,37 @@ struct SearchResultRow
     QDate docDate;
     QDate followupDate;
     QString title1, title2, bookmark, remarks, fileNumber, filePath; // trimmed
+};
+
+// The rows found, held packed: per row its identifier, its two days and one
+// block with its six texts in UTF-8, so that a million rows cost little more
+// than their texts.
+class SearchResultRows
+{
+public:
+    void append(const SearchResultRow &row);
+    int size() const { return int(m_rows.size()); }
+    SearchResultRow at(int row) const;
+    int indexId(int row) const { return m_rows[size_t(row)].id; }
+    QDate docDate(int row) const { return day(m_rows[size_t(row)].docDay); }
+    QDate followupDate(int row) const { return day(m_rows[size_t(row)].followupDay); }
+    enum Text { Title1, Title2, Bookmark, Remarks, FileNumber, FilePath, TextCount };
+    QString text(int row, Text which) const;
+
+private:
+    static constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();
+    static QDate day(qint32 julian) { return julian == kNoDay ? QDate() : QDate::fromJulianDay(julian); }
+    struct Packed
+    {
+        qint32 id;
+        qint32 docDay;
+        qint32 followupDay;
+        quint32 chunk;
+        quint32 offset;
+    };
+    static constexpr qsizetype kChunk = 1 << 20;
+    std::vector<Packed> m_rows;
+    std::vector<QByteArray> m_chunks; // blocks of texts, each row's texts whole in one block
 };
 
 // The search window's result list: nine columns (0 IndexID and 8 File Path
@@ -25,9 +57,9 @@ public:
 
     explicit SearchResultModel(QObject *parent = nullptr);
 
-    void setRows(std::vector<SearchResultRow> rows);
+    void setRows(SearchResultRows rows);
     void clear() { setRows({}); }
-    const std::vector<SearchResultRow> &rows() const { return m_rows; }
+    const SearchResultRows &rows() const { return m_rows; }
 
     // The text a cell shows.
     QString text(int row, int column) const;
@@ -40,6 +72,6 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    std::vector<SearchResultRow> m_rows;
+    SearchResultRows m_rows;
     QStringList m_months; // abbreviated month names of the locale, 1..12 at 0..11
 };

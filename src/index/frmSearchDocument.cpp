@@ -249,7 +249,7 @@ void frmSearchDocument::FillListView(const SearchQuery &query)
         Msg::critical(error);
         return;
     }
-    std::vector<SearchResultRow> rows;
+    SearchResultRows rows;
     while (rs.next()) {
         SearchResultRow r;
         bool ok = false;
@@ -282,7 +282,7 @@ void frmSearchDocument::FillListView(const SearchQuery &query)
         r.remarks = TrimSpaces(rs.value(6).toString());
         r.fileNumber = TrimSpaces(fileNumber.toString());
         r.filePath = TrimSpaces(rs.value(8).toString());
-        rows.push_back(std::move(r));
+        rows.append(r);
     }
     const QString readError = rs.readError();
     rs.close();

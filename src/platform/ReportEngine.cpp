@@ -10,6 +10,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace Report {
 
@@ -81,20 +82,6 @@ const Metrics &metricsFor(const QFont &font)
     auto *m = new Metrics(font);
     cache.insert(key, m);
     return *m;
-}
-
-QString displayText(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().toString(QStringLiteral("dd/MMM/yyyy"));
-    QString s = value.toString();
-    if (s.contains(QLatin1Char('\r'))) {
-        s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    }
-    return s;
 }
 
 // Breaks a text into the lines that fit the width: at word boundaries, or
@@ -228,8 +215,8 @@ Placed place(const Prepared &prep, const Data *data, int row)
             text = e.text;
         else if (data && row >= 0) {
             const int c = prep.columns[i];
-            if (c >= 0 && c < data->rows[row].size())
-                text = displayText(data->rows[row][c]);
+            if (c >= 0)
+                text = data->displayText(row, c);
         }
         const Metrics &m = *prep.metrics[i];
         TextItem &t = texts[i];
@@ -295,27 +282,6 @@ void cutTo(Placed &p, qreal room)
             kept << l;
     p.lines = kept;
     p.height = room;
-}
-
-struct PageBuild
-{
-    Page page;
-    QList<int> templated;
-};
-
-void append(PageBuild &pb, Placed p, qreal left, qreal top)
-{
-    const QPointF at(left, top);
-    for (int idx : std::as_const(p.templated))
-        pb.templated << int(pb.page.texts.size()) + idx;
-    for (TextItem &t : p.texts) {
-        t.rect.translate(at);
-        pb.page.texts << std::move(t);
-    }
-    for (LineItem &l : p.lines) {
-        l.line.translate(at);
-        pb.page.lines << std::move(l);
-    }
 }
 
 } // namespace
@@ -399,6 +365,121 @@ bool Layout::setLabel(const QString &labelName, const QString &text)
     return true;
 }
 
+namespace {
+enum CellTag : char { CellNull, CellText, CellDate };
+
+void putLength(QByteArray &out, quint32 n)
+{
+    while (n >= 0x80) {
+        out.append(char((n & 0x7F) | 0x80));
+        n >>= 7;
+    }
+    out.append(char(n));
+}
+
+quint32 takeLength(const char *&p)
+{
+    quint32 n = 0;
+    int shift = 0;
+    for (;;) {
+        const auto b = static_cast<unsigned char>(*p++);
+        n |= quint32(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            return n;
+        shift += 7;
+    }
+}
+
+// Steps over one cell.
+const char *skipCell(const char *p)
+{
+    switch (*p++) {
+    case CellText: {
+        const quint32 n = takeLength(p);
+        return p + n;
+    }
+    case CellDate:
+        return p + sizeof(qint64);
+    default:
+        return p;
+    }
+}
+} // namespace
+
+void Data::appendRow(const QVariantList &values)
+{
+    QByteArray row;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const QVariant v = c < values.size() ? values[c] : QVariant();
+        if (v.isNull()) {
+            row.append(char(CellNull));
+        } else if (v.typeId() == QMetaType::QDate) {
+            row.append(char(CellDate));
+            const qint64 day = v.toDate().toJulianDay();
+            row.append(reinterpret_cast<const char *>(&day), sizeof day);
+        } else {
+            row.append(char(CellText));
+            const QByteArray text = v.toString().toUtf8();
+            putLength(row, quint32(text.size()));
+            row.append(text);
+        }
+    }
+    if (m_chunks.empty() || m_chunks.back().size() + row.size() > m_chunks.back().capacity()) {
+        QByteArray chunk;
+        chunk.reserve(std::max(kChunk, row.size()));
+        m_chunks.push_back(std::move(chunk));
+    }
+    QByteArray &chunk = m_chunks.back();
+    m_rows.push_back(RowRef{quint32(m_chunks.size() - 1), quint32(chunk.size())});
+    chunk.append(row);
+}
+
+const char *Data::cell(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columns.size())
+        return nullptr;
+    const RowRef ref = m_rows[size_t(row)];
+    const char *p = m_chunks[ref.chunk].constData() + ref.offset;
+    for (int c = 0; c < column; ++c)
+        p = skipCell(p);
+    return p;
+}
+
+QVariant Data::value(int row, int column) const
+{
+    const char *p = cell(row, column);
+    if (!p)
+        return QVariant();
+    switch (*p++) {
+    case CellText: {
+        const quint32 n = takeLength(p);
+        return QString::fromUtf8(p, qsizetype(n));
+    }
+    case CellDate: {
+        qint64 day;
+        memcpy(&day, p, sizeof day);
+        return QDate::fromJulianDay(day);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QString Data::displayText(int row, int column) const
+{
+    const QVariant value = this->value(row, column);
+    if (value.isNull())
+        return QString();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("dd/MMM/yyyy"));
+    QString s = value.toString();
+    if (s.contains(QLatin1Char('\r'))) {
+        s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    }
+    return s;
+}
+
 int Data::columnIndex(const QString &name) const
 {
     for (int i = 0; i < columns.size(); ++i)
@@ -424,78 +505,187 @@ const TextItem *Page::find(const QString &name) const
     return nullptr;
 }
 
-LaidOut layOut(const Layout &layout, const Data &data)
+// A laid-out report: the layout and rows as they were, where each page
+// begins, and the pages made on demand.
+class PageSource
+{
+public:
+    PageSource(const Layout &layout, std::shared_ptr<const Data> data);
+    PageSource(const PageSource &) = delete;
+    PageSource &operator=(const PageSource &) = delete;
+
+    qsizetype count() const { return qsizetype(m_firstRow.size()); }
+    Page page(qsizetype index) const;
+
+private:
+    void paginate();
+    // Starts page `index` (report header on the first, page header on all);
+    // answers y below the headers.
+    qreal startPage(Page &page, QList<int> &templated, qsizetype index) const;
+
+    const Layout m_layout;
+    const std::shared_ptr<const Data> m_data;
+    const QRectF m_body;
+    const Prepared m_reportHeader, m_pageHeader, m_detail, m_pageFooter, m_reportFooter;
+    Placed m_footer;
+    qreal m_footerTop = 0;
+    bool m_hasReportFooter = false;
+    std::vector<int> m_firstRow; // the first row of each page (rowCount when it holds none)
+    qsizetype m_reportFooterPage = -1;
+    // The pages made last: a preview paints the same few pages again and again.
+    mutable QList<QPair<qsizetype, Page>> m_recent;
+};
+
+namespace {
+void append(QList<int> &templated, Page &page, Placed p, qreal left, qreal top)
+{
+    const QPointF at(left, top);
+    for (int idx : std::as_const(p.templated))
+        templated << int(page.texts.size()) + idx;
+    for (TextItem &t : p.texts) {
+        t.rect.translate(at);
+        page.texts << std::move(t);
+    }
+    for (LineItem &l : p.lines) {
+        l.line.translate(at);
+        page.lines << std::move(l);
+    }
+}
+} // namespace
+
+PageSource::PageSource(const Layout &layout, std::shared_ptr<const Data> data)
+    : m_layout(layout)
+    , m_data(std::move(data))
+    , m_body(m_layout.page.paintRect(QPageLayout::Point))
+    , m_reportHeader(m_layout.reportHeader, nullptr)
+    , m_pageHeader(m_layout.pageHeader, nullptr)
+    , m_detail(m_layout.detail, m_data.get())
+    , m_pageFooter(m_layout.pageFooter, nullptr)
+    , m_reportFooter(m_layout.reportFooter, m_data.get())
+{
+    const QRectF paper = m_layout.page.fullRect(QPageLayout::Point);
+    m_footer = place(m_pageFooter, nullptr, -1);
+    m_footerTop = paper.height() - m_layout.page.margins(QPageLayout::Point).bottom() - m_footer.height;
+    m_hasReportFooter = !m_layout.reportFooter.elements.isEmpty() || m_layout.reportFooter.height > 0;
+    paginate();
+}
+
+qreal PageSource::startPage(Page &page, QList<int> &templated, qsizetype index) const
+{
+    qreal y = m_body.top();
+    if (index == 0) {
+        Placed rh = place(m_reportHeader, nullptr, -1);
+        cutTo(rh, m_footerTop - y);
+        const qreal h = rh.height;
+        append(templated, page, std::move(rh), m_body.left(), y);
+        y += h;
+    }
+    Placed ph = place(m_pageHeader, nullptr, -1);
+    cutTo(ph, std::max<qreal>(0, m_footerTop - y));
+    const qreal h = ph.height;
+    append(templated, page, std::move(ph), m_body.left(), y);
+    return y + h;
+}
+
+// Finds where each page begins: a section goes on a new page when it does
+// not fit below what the page holds already (a row alone on its page that is
+// taller than the page is cut at the footer).
+void PageSource::paginate()
+{
+    // The headers' heights: they are the same on every page after the first.
+    auto headersHeight = [&](qsizetype index) {
+        Page scratch;
+        QList<int> templated;
+        return startPage(scratch, templated, index) - m_body.top();
+    };
+    const qreal firstTop = m_body.top() + headersHeight(0);
+    const qreal laterTop = m_body.top() + headersHeight(1);
+
+    const int rows = m_data->rowCount();
+    qreal y = firstTop;
+    bool rowsOnPage = false;
+    m_firstRow.push_back(0);
+    auto newPage = [&](int row) {
+        m_firstRow.push_back(row);
+        y = laterTop;
+        rowsOnPage = false;
+    };
+    auto put = [&](qreal height, bool isRow, int row) {
+        if (y + height > m_footerTop + 0.01 && (rowsOnPage || !isRow))
+            newPage(row);
+        y += std::min(height, std::max<qreal>(0, m_footerTop - y));
+        if (isRow)
+            rowsOnPage = true;
+    };
+    for (int r = 0; r < rows; ++r)
+        put(place(m_detail, m_data.get(), r).height, true, r);
+    if (m_hasReportFooter) {
+        put(place(m_reportFooter, m_data.get(), -1).height, false, rows);
+        m_reportFooterPage = count() - 1;
+    }
+}
+
+Page PageSource::page(qsizetype index) const
+{
+    for (const auto &recent : m_recent)
+        if (recent.first == index)
+            return recent.second;
+    Page page;
+    if (index < 0 || index >= count())
+        return page;
+    QList<int> templated;
+    qreal y = startPage(page, templated, index);
+    const int end = index + 1 < count() ? m_firstRow[size_t(index + 1)] : m_data->rowCount();
+    auto put = [&](Placed p) {
+        cutTo(p, std::max<qreal>(0, m_footerTop - y));
+        const qreal h = p.height;
+        append(templated, page, std::move(p), m_body.left(), y);
+        y += h;
+    };
+    for (int r = m_firstRow[size_t(index)]; r < end; ++r)
+        put(place(m_detail, m_data.get(), r));
+    if (index == m_reportFooterPage)
+        put(place(m_reportFooter, m_data.get(), -1));
+    append(templated, page, m_footer, m_body.left(), m_footerTop);
+    for (int idx : std::as_const(templated)) {
+        TextItem &t = page.texts[idx];
+        QString s = t.text;
+        s.replace(QLatin1String("%p"), QString::number(index + 1));
+        s.replace(QLatin1String("%P"), QString::number(count()));
+        t.text = s;
+        t.lines = QStringList{s};
+    }
+    m_recent.prepend({index, page});
+    if (m_recent.size() > 4)
+        m_recent.removeLast();
+    return page;
+}
+
+PageList::PageList(std::shared_ptr<const PageSource> source)
+    : m_source(std::move(source))
+{
+}
+
+qsizetype PageList::size() const { return m_source ? m_source->count() : 0; }
+
+Page PageList::operator[](qsizetype index) const { return m_source ? m_source->page(index) : Page(); }
+
+LaidOut layOut(const Layout &layout, std::shared_ptr<const Data> data)
 {
     LaidOut out;
     out.name = layout.name;
     out.caption = layout.caption;
     out.maximized = layout.maximized;
     out.page = layout.page;
-
-    const QRectF body = layout.page.paintRect(QPageLayout::Point);
-    const QRectF paper = layout.page.fullRect(QPageLayout::Point);
-    const qreal left = body.left();
-    const Prepared reportHeader(layout.reportHeader, nullptr), pageHeader(layout.pageHeader, nullptr),
-        detail(layout.detail, &data), pageFooter(layout.pageFooter, nullptr), reportFooter(layout.reportFooter, &data);
-    const Placed footer = place(pageFooter, nullptr, -1);
-    const qreal footerTop = paper.height() - layout.page.margins(QPageLayout::Point).bottom() - footer.height;
-
-    QList<PageBuild> pages;
-    qreal y = 0;
-    bool rowsOnPage = false;
-
-    auto startPage = [&] {
-        pages.append(PageBuild());
-        y = body.top();
-        rowsOnPage = false;
-        if (pages.size() == 1) {
-            Placed rh = place(reportHeader, nullptr, -1);
-            cutTo(rh, footerTop - y);
-            const qreal h = rh.height;
-            append(pages.last(), std::move(rh), left, y);
-            y += h;
-        }
-        Placed ph = place(pageHeader, nullptr, -1);
-        cutTo(ph, std::max<qreal>(0, footerTop - y));
-        const qreal h = ph.height;
-        append(pages.last(), std::move(ph), left, y);
-        y += h;
-    };
-    // Puts a section at y, on a new page when it does not fit below what
-    // the page holds already.
-    auto put = [&](Placed p, bool isRow) {
-        if (y + p.height > footerTop + 0.01 && (rowsOnPage || !isRow))
-            startPage();
-        cutTo(p, std::max<qreal>(0, footerTop - y));
-        const qreal h = p.height;
-        append(pages.last(), std::move(p), left, y);
-        y += h;
-        if (isRow)
-            rowsOnPage = true;
-    };
-
-    startPage();
-    for (int r = 0; r < data.rows.size(); ++r)
-        put(place(detail, &data, r), true);
-    if (!layout.reportFooter.elements.isEmpty() || layout.reportFooter.height > 0)
-        put(place(reportFooter, &data, -1), false);
-
-    const int count = int(pages.size());
-    out.pages.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        PageBuild &pb = pages[i];
-        append(pb, footer, left, footerTop);
-        for (int idx : std::as_const(pb.templated)) {
-            TextItem &t = pb.page.texts[idx];
-            QString s = t.text;
-            s.replace(QLatin1String("%p"), QString::number(i + 1));
-            s.replace(QLatin1String("%P"), QString::number(count));
-            t.text = s;
-            t.lines = QStringList{s};
-        }
-        out.pages << std::move(pb.page);
-    }
+    if (!data)
+        data = std::make_shared<const Data>();
+    out.pages = PageList(std::make_shared<const PageSource>(layout, std::move(data)));
     return out;
+}
+
+LaidOut layOut(const Layout &layout, const Data &data)
+{
+    return layOut(layout, std::make_shared<const Data>(data));
 }
 
 void paintPage(QPainter &painter, const Page &page, qreal scale, const QPointF &origin)
@@ -544,7 +734,7 @@ bool writePdf(const LaidOut &report, const QString &fileName, QString *error)
         return false;
     }
     const qreal scale = writer.resolution() / 72.0;
-    for (int i = 0; i < report.pages.size(); ++i) {
+    for (qsizetype i = 0; i < report.pages.size(); ++i) {
         if (i > 0)
             writer.newPage();
         paintPage(painter, report.pages[i], scale);

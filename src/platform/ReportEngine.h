@@ -17,6 +17,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
+#include <vector>
 
 class QPainter;
 
@@ -82,12 +84,34 @@ struct Layout
     bool setLabel(const QString &name, const QString &text);
 };
 
-// Rows to lay out: column names and values.
-struct Data
+// Rows to lay out: column names and values. The values are held packed,
+// one block of bytes per row, so that a large table costs little more than
+// its texts.
+class Data
 {
+public:
     QStringList columns;
-    QList<QVariantList> rows;
     int columnIndex(const QString &name) const; // any letter case; -1 when missing
+
+    // Adds a row: one value per column (missing ones are Null). A value is
+    // kept as Null, a date or text.
+    void appendRow(const QVariantList &values);
+    int rowCount() const { return int(m_rows.size()); }
+    // Null, a QDate, or the value's text.
+    QVariant value(int row, int column) const;
+    // The text a field shows: dates as "dd/MMM/yyyy", line breaks as '\n'.
+    QString displayText(int row, int column) const;
+
+private:
+    const char *cell(int row, int column) const;
+    static constexpr qsizetype kChunk = 1 << 20;
+    std::vector<QByteArray> m_chunks; // blocks of rows, each row whole in one block
+    struct RowRef
+    {
+        quint32 chunk;
+        quint32 offset;
+    };
+    std::vector<RowRef> m_rows;
 };
 
 // One drawn text: a label or field, already broken into its lines.
@@ -122,17 +146,55 @@ struct Page
     const TextItem *find(const QString &name) const; // the first item so named
 };
 
+class PageSource;
+
+// The pages of a laid-out report. Their number and where each begins are
+// worked out at once; a page's drawn items are made when it is asked for, so
+// a report of many pages holds little more than its rows.
+class PageList
+{
+public:
+    PageList() = default;
+    explicit PageList(std::shared_ptr<const PageSource> source);
+    qsizetype size() const;
+    bool isEmpty() const { return size() == 0; }
+    Page operator[](qsizetype index) const; // 0-based
+    Page first() const { return (*this)[0]; }
+    Page last() const { return (*this)[size() - 1]; }
+
+    class const_iterator
+    {
+    public:
+        const_iterator(const PageList *list, qsizetype index) : m_list(list), m_index(index) {}
+        Page operator*() const { return (*m_list)[m_index]; }
+        const_iterator &operator++() { ++m_index; return *this; }
+        bool operator!=(const const_iterator &other) const { return m_index != other.m_index; }
+        bool operator==(const const_iterator &other) const { return m_index == other.m_index; }
+
+    private:
+        const PageList *m_list;
+        qsizetype m_index;
+    };
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, size()); }
+
+private:
+    std::shared_ptr<const PageSource> m_source;
+};
+
 struct LaidOut
 {
     QString name;
     QString caption;
     bool maximized = true;
     QPageLayout page;
-    QList<Page> pages;
+    PageList pages;
 };
 
-// Lays the report out over the rows.
-LaidOut layOut(const Layout &layout, const Data &data);
+// Lays the report out over the rows. The report keeps the rows (shared, not
+// copied) and the layout as they are now.
+LaidOut layOut(const Layout &layout, std::shared_ptr<const Data> data);
+LaidOut layOut(const Layout &layout, const Data &data); // copies the rows
 
 // Paints one page; the painter's device is a page of the report's paper size,
 // drawn in device pixels at `scale` pixels per point from `origin`.

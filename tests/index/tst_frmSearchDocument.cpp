@@ -111,8 +111,9 @@ void act(QWidget &w, const QString &action)
 QList<int> listedIds(frmSearchDocument &w)
 {
     QList<int> ids;
-    for (const SearchResultRow &r : w.resultModel()->rows())
-        ids << r.indexId;
+    const SearchResultRows &rows = w.resultModel()->rows();
+    for (int i = 0; i < rows.size(); ++i)
+        ids << rows.indexId(i);
     return ids;
 }
 
@@ -128,6 +129,8 @@ private slots:
     void search_data();
     void search();
     void listColumnsAndCount();
+    void packedRows_data();
+    void packedRows();
     void missingPaperFileKeepsRowsRead();
     void pickerPairing_data();
     void pickerPairing();
@@ -278,6 +281,53 @@ void TestSearchDocument::listColumnsAndCount()
     act(w, "click=cmdSearch");
     QCOMPARE(f.takeMessages().size(), 1);
     QCOMPARE(child<QLabel>(w, "lblNoOfRecords")->text(), QString("(0 Record/s found)"));
+}
+
+void TestSearchDocument::packedRows_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("other scripts") << QString::fromUtf8("\u00c4RGER \U0001F4C4 \u4e2d\u6587");
+    // Lengths that take two and three bytes to write, and texts larger than
+    // the blocks the rows are kept in.
+    for (int n : {130, 17000, 600000})
+        QTest::newRow(qPrintable(QString("%1 characters").arg(n))) << QString(n, QChar(0x00fc));
+}
+
+void TestSearchDocument::packedRows()
+{
+    QFETCH(QString, text);
+    SearchResultRows rows;
+    for (int i = 0; i < 4; ++i) {
+        SearchResultRow r;
+        r.indexId = i == 3 ? 2147483647 : i + 1;
+        r.docDate = i == 3 ? QDate() : QDate(2010, 1, i + 1);
+        r.followupDate = QDate(1, 1, 1).addDays(i);
+        r.title1 = text + QString::number(i);
+        r.title2 = QString::number(i) + text;
+        r.bookmark = text;
+        r.remarks = QString();
+        r.fileNumber = QStringLiteral("F-%1").arg(i);
+        r.filePath = QStringLiteral("/d/") + text;
+        rows.append(r);
+    }
+    SearchResultModel model;
+    model.setRows(std::move(rows));
+    QCOMPARE(model.rowCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const SearchResultRow r = model.rows().at(i);
+        QCOMPARE(r.indexId, i == 3 ? 2147483647 : i + 1);
+        QCOMPARE(r.docDate, i == 3 ? QDate() : QDate(2010, 1, i + 1));
+        QCOMPARE(r.followupDate, QDate(1, 1, 1).addDays(i));
+        QCOMPARE(r.title1, text + QString::number(i));
+        QCOMPARE(r.title2, QString::number(i) + text);
+        QCOMPARE(r.bookmark, text);
+        QCOMPARE(r.remarks, QString());
+        QCOMPARE(model.text(i, SearchResultModel::ColFileNo), QStringLiteral("F-%1").arg(i));
+        QCOMPARE(model.text(i, SearchResultModel::ColFilePath), QStringLiteral("/d/") + text);
+    }
+    QCOMPARE(model.text(0, SearchResultModel::ColDocDate), QStringLiteral("01/Jan/2010"));
+    QCOMPARE(model.text(3, SearchResultModel::ColDocDate), QString());
 }
 
 void TestSearchDocument::missingPaperFileKeepsRowsRead()

@@ -112,9 +112,13 @@ void TestSearchReport::showingAgainReadsTheNewRows()
     init(); // the report seam of this test, not the fixture's
     writeRows(f, {"first", "second"});
     QVERIFY(ShowSearchReport("All Records", "Doc. Title 1 /", "Doc. Title 2"));
-    // The next print replaces the rows and the labels.
+    // Opening the recordset and requerying it reads the table once.
+    QCOMPARE(TavelinDE::instance().rscmdSearchResult.reads(), 1);
+    // The next print replaces the rows and the labels; the report shown
+    // first keeps the rows it was made of.
     writeRows(f, {"third"});
     QVERIFY(ShowSearchReport("Title 1 Like 'th'", "/", "X"));
+    QCOMPARE(TavelinDE::instance().rscmdSearchResult.reads(), 2);
     QCOMPARE(m_shown.size(), 2);
     QCOMPARE(allTexts(m_shown[0], "txtTitle1"), (QStringList{"first", "second"}));
     QCOMPARE(m_shown[0].pages[0].textsOf("lblQuery"), QStringList{"All Records"});

@@ -103,9 +103,10 @@ void TestFileList::rowsInFileNumberOrderOverPages()
     QImage points(1, 1, QImage::Format_RGB32);
     points.setDotsPerMeterX(qRound(72 / 0.0254));
     points.setDotsPerMeterY(qRound(72 / 0.0254));
+    const Report::Page last = r.pages.last();
     for (const auto &[name, text] : {std::pair{"txtFileNumber", widest}, {"txtParticulars", widestParticulars}}) {
         const Report::TextItem *item = nullptr;
-        for (const Report::TextItem &t : r.pages.last().texts)
+        for (const Report::TextItem &t : last.texts)
             if (t.name == QLatin1String(name) && t.text == text)
                 item = &t;
         QVERIFY2(item, name);

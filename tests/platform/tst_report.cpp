@@ -41,7 +41,7 @@ Data rows(int count, const QString &note = QString())
     Data d;
     d.columns = QStringList{QStringLiteral("NAME"), QStringLiteral("note")}; // any letter case binds
     for (int i = 1; i <= count; ++i)
-        d.rows << QVariantList{QStringLiteral("Row %1").arg(i), note};
+        d.appendRow({QStringLiteral("Row %1").arg(i), note});
     return d;
 }
 
@@ -62,6 +62,8 @@ private slots:
     void pagination();
     void growingAndOneLineBoxes();
     void rowTallerThanAPage();
+    void packedValues_data();
+    void packedValues();
     void previewIsOnePerReportAndSavesPdf();
 };
 
@@ -143,8 +145,8 @@ void TestReport::growingAndOneLineBoxes()
     const QString longText = QStringLiteral("one two three four five six seven eight nine ten eleven twelve thirteen");
     Data d;
     d.columns = QStringList{"A", "B", "C", "D"};
-    d.rows << QVariantList{longText, "b", longText + "\nsecond line", "d"}
-           << QVariantList{"short", "b", "c", "d"};
+    d.appendRow({longText, "b", longText + "\nsecond line", "d"});
+    d.appendRow({"short", "b", "c", "d"});
     const LaidOut out = layOut(l, d);
     QCOMPARE(out.pages.size(), 1);
     const Page &page = out.pages[0];
@@ -183,6 +185,49 @@ void TestReport::rowTallerThanAPage()
         QVERIFY(note->rect.top() + note->lines.size() * note->lineHeight <= footerTop(l) + 0.01);
         QCOMPARE(p.textsOf("lblPage").size(), 1);
     }
+}
+
+void TestReport::packedValues_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("null") << QVariant() << QVariant() << QString();
+    QTest::newRow("empty text") << QVariant(QString("")) << QVariant(QString("")) << QString();
+    QTest::newRow("number as text") << QVariant(42) << QVariant(QString("42")) << QString("42");
+    const QString accents = QString::fromUtf8("Zo\u00eb \u00c5ngstr\u00f6m \U0001F4C4 \u4e2d");
+    QTest::newRow("other scripts") << QVariant(accents) << QVariant(accents) << accents;
+    QTest::newRow("date") << QVariant(QDate(2010, 3, 7)) << QVariant(QDate(2010, 3, 7)) << QString("07/Mar/2010");
+    QTest::newRow("line breaks") << QVariant(QString("a\r\nb\rc")) << QVariant(QString("a\r\nb\rc"))
+                                 << QString("a\nb\nc");
+    // Lengths that take two and three bytes to write, and a row larger than
+    // the blocks the rows are kept in.
+    for (int n : {200, 20000, 700000}) {
+        const QString text = QString(n, QChar(0x00e9));
+        QTest::newRow(qPrintable(QString("%1 characters").arg(n))) << QVariant(text) << QVariant(text) << text;
+    }
+}
+
+void TestReport::packedValues()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, expected);
+    QFETCH(QString, shown);
+    Data d;
+    d.columns = QStringList{"Before", "Value", "After"};
+    for (int i = 0; i < 3; ++i)
+        d.appendRow({QString("b%1").arg(i), value, QString("a%1").arg(i)});
+    d.appendRow({"short"}); // missing values are Null
+    QCOMPARE(d.rowCount(), 4);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(d.value(i, 0), QVariant(QString("b%1").arg(i)));
+        QCOMPARE(d.value(i, 1), expected);
+        QCOMPARE(d.value(i, 2), QVariant(QString("a%1").arg(i)));
+        QCOMPARE(d.displayText(i, 1), shown);
+    }
+    QCOMPARE(d.value(3, 0), QVariant(QString("short")));
+    QVERIFY(d.value(3, 1).isNull() && d.value(3, 2).isNull());
+    QVERIFY(d.value(4, 0).isNull() && d.value(0, 3).isNull()); // outside
 }
 
 void TestReport::previewIsOnePerReportAndSavesPdf()
