@@ -119,13 +119,13 @@ bool DbConnection::open(const DbSettings &s, QString *error, bool *authFailed)
 QStringList sqliteSessionPragmas()
 {
     return {
-        // Reads large indexes straight from the mapped file instead of
-        // copying every page through the page cache.
-        QStringLiteral("PRAGMA mmap_size=1073741824"),
-        // The lists walk the index in date order, one row lookup per record:
-        // a page cache large enough for a big index keeps them from reading
-        // the same pages again and again.
-        QStringLiteral("PRAGMA cache_size=-65536"),
+        // Reading straight from the mapped file is quicker than copying
+        // pages through the page cache, but every mapped page that a list
+        // walks counts against the program's memory: the first 96 MiB of the
+        // file are mapped (all of an index of a few hundred thousand
+        // records), the rest goes through SQLite's page cache.
+        QStringLiteral("PRAGMA mmap_size=100663296"),
+        QStringLiteral("PRAGMA cache_size=-2000"),
     };
 }
 

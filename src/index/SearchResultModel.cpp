@@ -4,29 +4,43 @@
 
 void SearchResultRows::append(const SearchResultRow &row)
 {
-    QByteArray block;
+    std::array<QByteArray, TextCount> utf8;
+    std::array<QByteArrayView, TextCount> views;
+    int i = 0;
     for (const QString *text : {&row.title1, &row.title2, &row.bookmark, &row.remarks, &row.fileNumber,
                                 &row.filePath}) {
-        const QByteArray utf8 = text->toUtf8();
-        // The length first, seven bits a byte.
-        quint32 n = quint32(utf8.size());
-        while (n >= 0x80) {
-            block.append(char((n & 0x7F) | 0x80));
-            n >>= 7;
-        }
-        block.append(char(n));
-        block.append(utf8);
+        utf8[size_t(i)] = text->toUtf8();
+        views[size_t(i)] = utf8[size_t(i)];
+        ++i;
     }
-    if (m_chunks.empty() || m_chunks.back().size() + block.size() > m_chunks.back().capacity()) {
+    append(row.indexId, row.docDate, row.followupDate, views);
+}
+
+void SearchResultRows::append(qint32 indexId, const QDate &docDate, const QDate &followupDate,
+                              const std::array<QByteArrayView, TextCount> &texts)
+{
+    // Each text: its length, seven bits a byte, then its bytes.
+    qsizetype size = 0;
+    for (const QByteArrayView &t : texts)
+        size += t.size() + 5;
+    if (m_chunks.empty() || m_chunks.back().size() + size > m_chunks.back().capacity()) {
         QByteArray chunk;
-        chunk.reserve(std::max(kChunk, block.size()));
+        chunk.reserve(std::max(kChunk, size));
         m_chunks.push_back(std::move(chunk));
     }
     QByteArray &chunk = m_chunks.back();
     auto julian = [](const QDate &d) { return d.isValid() ? qint32(d.toJulianDay()) : kNoDay; };
-    m_rows.push_back(Packed{row.indexId, julian(row.docDate), julian(row.followupDate),
-                            quint32(m_chunks.size() - 1), quint32(chunk.size())});
-    chunk.append(block);
+    m_rows.push_back(Packed{indexId, julian(docDate), julian(followupDate), quint32(m_chunks.size() - 1),
+                            quint32(chunk.size())});
+    for (const QByteArrayView &t : texts) {
+        quint32 n = quint32(t.size());
+        while (n >= 0x80) {
+            chunk.append(char((n & 0x7F) | 0x80));
+            n >>= 7;
+        }
+        chunk.append(char(n));
+        chunk.append(t);
+    }
 }
 
 QString SearchResultRows::text(int row, Text which) const

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QByteArrayView>
+#include <array>
 #include <limits>
 #include <vector>
 
@@ -22,12 +24,15 @@ class SearchResultRows
 {
 public:
     void append(const SearchResultRow &row);
+    enum Text { Title1, Title2, Bookmark, Remarks, FileNumber, FilePath, TextCount };
+    // The same from UTF-8 texts, in the order of Text.
+    void append(qint32 indexId, const QDate &docDate, const QDate &followupDate,
+                const std::array<QByteArrayView, TextCount> &texts);
     int size() const { return int(m_rows.size()); }
     SearchResultRow at(int row) const;
     int indexId(int row) const { return m_rows[size_t(row)].id; }
     QDate docDate(int row) const { return day(m_rows[size_t(row)].docDay); }
     QDate followupDate(int row) const { return day(m_rows[size_t(row)].followupDay); }
-    enum Text { Title1, Title2, Bookmark, Remarks, FileNumber, FilePath, TextCount };
     QString text(int row, Text which) const;
 
 private:

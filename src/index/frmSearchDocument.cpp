@@ -4,6 +4,7 @@
 #include "app/ChildWindow.h"
 #include "data/Connection.h"
 #include "data/GenMod.h"
+#include "data/RowReader.h"
 #include "index/CriteriaBoxes.h"
 #include "index/SearchResultModel.h"
 #include "index/rptSearchReport.h"
@@ -243,32 +244,28 @@ void frmSearchDocument::cmdSearch_Click()
 
 void frmSearchDocument::FillListView(const SearchQuery &query)
 {
-    RecordSet rs;
+    RowReader rs;
     QString error;
     if (!rs.open(gConnection, query.sql, query.params, &error)) {
         Msg::critical(error);
         return;
     }
+    // The statement has run: the list is emptied before the new rows come,
+    // so that the old ones are not held beside them.
+    mModel->clear();
     SearchResultRows rows;
     while (rs.next()) {
-        SearchResultRow r;
         bool ok = false;
-        const QVariant id = rs.value(0);
-        r.indexId = id.toInt(&ok);
-        const QVariant docDate = rs.value(3);
-        const QVariant followupDate = rs.value(4);
-        const QVariant fileNumber = rs.value(7);
+        const qint64 id = rs.integer(0, &ok);
         QString failure;
-        if (id.isNull() || docDate.isNull() || followupDate.isNull() || fileNumber.isNull())
+        if (rs.isNull(0) || rs.isNull(3) || rs.isNull(4) || rs.isNull(7))
             failure = QStringLiteral("Invalid use of Null");
-        else if (!ok)
+        else if (!ok || id < std::numeric_limits<qint32>::min() || id > std::numeric_limits<qint32>::max())
             failure = QStringLiteral("Type mismatch");
-        if (failure.isEmpty()) {
-            r.docDate = docDate.toDate();
-            r.followupDate = followupDate.toDate();
-            if (!r.docDate.isValid() || !r.followupDate.isValid())
-                failure = QStringLiteral("Type mismatch");
-        }
+        const QDate docDate = failure.isEmpty() ? rs.date(3) : QDate();
+        const QDate followupDate = failure.isEmpty() ? rs.date(4) : QDate();
+        if (failure.isEmpty() && (!docDate.isValid() || !followupDate.isValid()))
+            failure = QStringLiteral("Type mismatch");
         if (!failure.isEmpty()) {
             // The rows read so far stay listed.
             rs.close();
@@ -276,13 +273,9 @@ void frmSearchDocument::FillListView(const SearchQuery &query)
             Msg::critical(failure);
             return;
         }
-        r.title1 = TrimSpaces(rs.value(1).toString());
-        r.title2 = TrimSpaces(rs.value(2).toString());
-        r.bookmark = TrimSpaces(rs.value(5).toString());
-        r.remarks = TrimSpaces(rs.value(6).toString());
-        r.fileNumber = TrimSpaces(fileNumber.toString());
-        r.filePath = TrimSpaces(rs.value(8).toString());
-        rows.append(r);
+        rows.append(qint32(id), docDate, followupDate,
+                    {TrimSpacesUtf8(rs.text(1)), TrimSpacesUtf8(rs.text(2)), TrimSpacesUtf8(rs.text(5)), TrimSpacesUtf8(rs.text(6)),
+                     TrimSpacesUtf8(rs.text(7)), TrimSpacesUtf8(rs.text(8))});
     }
     const QString readError = rs.readError();
     rs.close();

@@ -2,6 +2,7 @@
 #include "common/Fixture.h"
 
 #include "data/Connection.h"
+#include "data/RowReader.h"
 #include "data/GenMod.h"
 #include "data/Rights.h"
 #include "platform/ClickComboBox.h"
@@ -26,6 +27,7 @@ private slots:
     void fillComboAndList();
     void findComboIndex();
     void failureWhileReadingKeepsRowsRead();
+    void rowReaderValues();
     void textComparisonIgnoresUnicodeCase();
 };
 
@@ -264,6 +266,42 @@ void TestConnection::failureWhileReadingKeepsRowsRead()
     QCOMPARE(m[0].icon, Msg::Icon::Critical);
     QCOMPARE(combo.count(), f.isPostgres() ? 0 : 2);
     QCOMPARE(combo.currentIndex(), -1);
+}
+
+void TestConnection::rowReaderValues()
+{
+    Fixture f;
+    QVERIFY(f.exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (?, ?, 1), (?, ?, 1), (?, ?, 1)",
+                   {7, QString::fromUtf8("  \u00c4rger \U0001F4C4  "), 2147483647, "", 9, "skip"}));
+    QVERIFY(OpenConnection());
+    RowReader rs;
+    QString error;
+    QVERIFY2(rs.open(gConnection,
+                     "SELECT TypeID, DocType, NULL, UpdatedBy FROM DocumentType WHERE TypeID >= ? AND DocType <> ? "
+                     "ORDER BY TypeID",
+                     {7, "skip"}, &error),
+             qPrintable(error));
+    CloseConnection(); // the reader keeps its connection
+    QList<qint64> ids;
+    QStringList texts;
+    while (rs.next()) {
+        bool ok = false;
+        ids << rs.integer(0, &ok);
+        QVERIFY(ok);
+        texts << QString::fromUtf8(TrimSpacesUtf8(rs.text(1)));
+        QVERIFY(rs.isNull(2));
+        QVERIFY(!rs.isNull(1));
+        QVERIFY(!rs.date(1).isValid());
+    }
+    QVERIFY(rs.readError().isEmpty());
+    QCOMPARE(ids, (QList<qint64>{7, 2147483647}));
+    QCOMPARE(texts, (QStringList{QString::fromUtf8("\u00c4rger \U0001F4C4"), ""}));
+
+    // A statement that cannot run says why.
+    QVERIFY(OpenConnection());
+    QVERIFY(!rs.open(gConnection, "SELECT NoSuchColumn FROM DocumentType", {}, &error));
+    QVERIFY(!error.isEmpty());
+    CloseConnection();
 }
 
 QTEST_MAIN(TestConnection)

@@ -1,0 +1,211 @@
+#include "data/RowReader.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+
+namespace {
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.data());
+    return nullptr;
+}
+
+QString sqliteError(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+// Binds a value as the Qt driver would: numbers as numbers, days as
+// yyyy-MM-dd text, everything else as text.
+int bind(sqlite3_stmt *stmt, int index, const QVariant &v)
+{
+    if (v.isNull())
+        return sqlite3_bind_null(stmt, index);
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(stmt, index, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(stmt, index, v.toDouble());
+    case QMetaType::QDate: {
+        const QByteArray day = v.toDate().toString(Qt::ISODate).toUtf8();
+        return sqlite3_bind_text(stmt, index, day.constData(), int(day.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QByteArray text = v.toString().toUtf8();
+        return sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    }
+    }
+}
+
+// "yyyy-MM-dd", the form in which SQLite keeps days.
+QDate parseDay(QByteArrayView t)
+{
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-')
+        return QDate();
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < lengths[p]; ++i) {
+            const char c = t[starts[p] + i];
+            if (c < '0' || c > '9')
+                return QDate();
+            parts[p] = parts[p] * 10 + (c - '0');
+        }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+} // namespace
+
+QByteArrayView TrimSpacesUtf8(QByteArrayView text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && text[begin] == ' ')
+        ++begin;
+    while (end > begin && text[end - 1] == ' ')
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+RowReader::~RowReader() { close(); }
+
+bool RowReader::open(const ConnectionRef &connection, const QString &sql, const QVariantList &params,
+                     QString *error)
+{
+    close();
+    if (!connection || !connection->isOpen()) {
+        if (error)
+            *error = QStringLiteral("The connection is not open.");
+        return false;
+    }
+    if (sqlite3 *db = connection->isPostgres() ? nullptr : sqliteHandle(connection->database())) {
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = sqliteError(db);
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        for (int i = 0; i < params.size(); ++i)
+            if (bind(stmt, i + 1, params[i]) != SQLITE_OK) {
+                if (error)
+                    *error = sqliteError(db);
+                sqlite3_finalize(stmt);
+                return false;
+            }
+        m_stmt = stmt;
+    } else {
+        auto q = std::make_unique<QSqlQuery>(connection->database());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) {
+            if (error)
+                *error = describeError(q->lastError());
+            return false;
+        }
+        for (const QVariant &p : params)
+            q->addBindValue(p);
+        if (!q->exec()) {
+            if (error)
+                *error = describeError(q->lastError());
+            return false;
+        }
+        m_query = std::move(q);
+    }
+    m_connection = connection;
+    return true;
+}
+
+bool RowReader::next()
+{
+    if (m_stmt) {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            m_readError = sqliteError(sqlite3_db_handle(m_stmt));
+        return false;
+    }
+    if (!m_query)
+        return false;
+    if (!m_query->next()) {
+        if (m_query->lastError().isValid())
+            m_readError = describeError(m_query->lastError());
+        return false;
+    }
+    const int n = m_query->record().count();
+    m_values.resize(n);
+    for (int i = 0; i < n; ++i)
+        m_values[i] = m_query->value(i);
+    m_utf8.resize(size_t(n));
+    m_converted.assign(size_t(n), false);
+    return true;
+}
+
+bool RowReader::isNull(int column) const
+{
+    if (m_stmt)
+        return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+    return column < 0 || column >= m_values.size() || m_values[column].isNull();
+}
+
+QByteArrayView RowReader::text(int column) const
+{
+    if (m_stmt) {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
+        return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
+    }
+    if (column < 0 || column >= m_values.size())
+        return QByteArrayView();
+    if (!m_converted[size_t(column)]) {
+        const QVariant &v = m_values[column];
+        m_utf8[size_t(column)] = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate).toUtf8()
+                                                                : v.toString().toUtf8();
+        m_converted[size_t(column)] = true;
+    }
+    return m_utf8[size_t(column)];
+}
+
+qint64 RowReader::integer(int column, bool *ok) const
+{
+    if (m_stmt) {
+        const bool isInteger = sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER;
+        if (ok)
+            *ok = isInteger;
+        return isInteger ? sqlite3_column_int64(m_stmt, column) : 0;
+    }
+    if (column < 0 || column >= m_values.size()) {
+        if (ok)
+            *ok = false;
+        return 0;
+    }
+    return m_values[column].toLongLong(ok);
+}
+
+QDate RowReader::date(int column) const
+{
+    if (m_stmt)
+        return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT ? parseDay(text(column)) : QDate();
+    if (column < 0 || column >= m_values.size())
+        return QDate();
+    const QVariant &v = m_values[column];
+    return v.typeId() == QMetaType::QDate ? v.toDate() : parseDay(text(column));
+}
+
+void RowReader::close()
+{
+    if (m_stmt) {
+        sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+    }
+    m_query.reset();
+    m_values.clear();
+    m_connection.reset();
+}
