@@ -149,6 +149,26 @@ bool RowReader::next()
     return true;
 }
 
+QStringList RowReader::columnNames() const
+{
+    QStringList names;
+    if (m_stmt) {
+        const int n = sqlite3_column_count(m_stmt);
+        for (int i = 0; i < n; ++i)
+            names << QString::fromUtf8(sqlite3_column_name(m_stmt, i));
+    } else if (m_query) {
+        const QSqlRecord record = m_query->record();
+        for (int i = 0; i < record.count(); ++i)
+            names << record.fieldName(i);
+    }
+    return names;
+}
+
+bool RowReader::isDate(int column) const
+{
+    return !m_stmt && column >= 0 && column < m_values.size() && m_values[column].typeId() == QMetaType::QDate;
+}
+
 bool RowReader::isNull(int column) const
 {
     if (m_stmt)

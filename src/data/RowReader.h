@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <sqlite3.h>
 #include <vector>
@@ -27,7 +28,12 @@ public:
     // (readError() then tells why).
     bool next();
     QString readError() const { return m_readError; }
+    // The names of the statement's columns.
+    QStringList columnNames() const;
     bool isNull(int column) const;
+    // Whether the value is a day of the database's own date type (never on
+    // SQLite, which keeps days as text).
+    bool isDate(int column) const;
     // The value as UTF-8 text, valid until the next row.
     QByteArrayView text(int column) const;
     // The value as a whole number; *ok false when it is none.

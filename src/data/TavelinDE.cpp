@@ -1,6 +1,7 @@
 #include "data/TavelinDE.h"
 
 #include "data/DbSettings.h"
+#include "data/RowReader.h"
 #include "platform/MessageBox.h"
 #include "platform/ReportPreview.h"
 #include "platform/WaitCursor.h"
@@ -63,30 +64,28 @@ bool DERecordset::read(QString *error)
     auto data = std::make_shared<Report::Data>();
     ++m_reads;
     {
-        QSqlQuery q(con->database());
-        q.setForwardOnly(true);
-        if (!q.exec(m_sql)) {
-            if (error)
-                *error = describeError(q.lastError());
-            q.finish();
+        RowReader q;
+        if (!q.open(con, m_sql, {}, error)) {
             m_owner->checkConnection();
             return false;
         }
-        const QSqlRecord rec = q.record();
-        const int n = rec.count();
-        for (int i = 0; i < n; ++i)
-            data->columns << rec.fieldName(i);
-        QVariantList row;
-        row.reserve(n);
+        data->columns = q.columnNames();
+        const int n = int(data->columns.size());
         while (q.next()) {
-            row.clear();
-            for (int i = 0; i < n; ++i)
-                row << q.value(i);
-            data->appendRow(row);
+            data->beginRow();
+            for (int i = 0; i < n; ++i) {
+                if (q.isNull(i))
+                    data->addNull();
+                else if (q.isDate(i))
+                    data->addDate(q.date(i));
+                else
+                    data->addText(q.text(i));
+            }
+            data->endRow();
         }
-        if (q.lastError().isValid()) {
+        if (!q.readError().isEmpty()) {
             if (error)
-                *error = describeError(q.lastError());
+                *error = q.readError();
             m_owner->checkConnection();
             return false;
         }

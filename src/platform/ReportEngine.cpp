@@ -408,30 +408,52 @@ const char *skipCell(const char *p)
 
 void Data::appendRow(const QVariantList &values)
 {
-    QByteArray row;
+    beginRow();
     for (qsizetype c = 0; c < columns.size(); ++c) {
         const QVariant v = c < values.size() ? values[c] : QVariant();
-        if (v.isNull()) {
-            row.append(char(CellNull));
-        } else if (v.typeId() == QMetaType::QDate) {
-            row.append(char(CellDate));
-            const qint64 day = v.toDate().toJulianDay();
-            row.append(reinterpret_cast<const char *>(&day), sizeof day);
-        } else {
-            row.append(char(CellText));
-            const QByteArray text = v.toString().toUtf8();
-            putLength(row, quint32(text.size()));
-            row.append(text);
-        }
+        if (v.isNull())
+            addNull();
+        else if (v.typeId() == QMetaType::QDate)
+            addDate(v.toDate());
+        else
+            addText(v.toString().toUtf8());
     }
-    if (m_chunks.empty() || m_chunks.back().size() + row.size() > m_chunks.back().capacity()) {
+    endRow();
+}
+
+void Data::beginRow() { m_row.clear(); }
+
+void Data::addNull() { m_row.append(char(CellNull)); }
+
+void Data::addText(QByteArrayView utf8)
+{
+    m_row.append(char(CellText));
+    putLength(m_row, quint32(utf8.size()));
+    m_row.append(utf8);
+}
+
+void Data::addDate(const QDate &day)
+{
+    if (!day.isValid()) {
+        addNull();
+        return;
+    }
+    m_row.append(char(CellDate));
+    const qint64 julian = day.toJulianDay();
+    m_row.append(reinterpret_cast<const char *>(&julian), sizeof julian);
+}
+
+void Data::endRow()
+{
+    if (m_chunks.empty() || m_chunks.back().size() + m_row.size() > m_chunks.back().capacity()) {
         QByteArray chunk;
-        chunk.reserve(std::max(kChunk, row.size()));
+        chunk.reserve(std::max(kChunk, m_row.size()));
         m_chunks.push_back(std::move(chunk));
     }
     QByteArray &chunk = m_chunks.back();
     m_rows.push_back(RowRef{quint32(m_chunks.size() - 1), quint32(chunk.size())});
-    chunk.append(row);
+    chunk.append(m_row);
+    m_row.clear();
 }
 
 const char *Data::cell(int row, int column) const

@@ -8,7 +8,10 @@
 // All positions and sizes are in points (1/72 inch); a page's origin is the
 // top left corner of the paper. Texts are drawn as plain text.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QColor>
+#include <QDate>
 #include <QFont>
 #include <QLineF>
 #include <QList>
@@ -96,6 +99,12 @@ public:
     // Adds a row: one value per column (missing ones are Null). A value is
     // kept as Null, a date or text.
     void appendRow(const QVariantList &values);
+    // The same cell by cell: beginRow, one add per column in order, endRow.
+    void beginRow();
+    void addNull();
+    void addText(QByteArrayView utf8);
+    void addDate(const QDate &day);
+    void endRow();
     int rowCount() const { return int(m_rows.size()); }
     // Null, a QDate, or the value's text.
     QVariant value(int row, int column) const;
@@ -112,6 +121,7 @@ private:
         quint32 offset;
     };
     std::vector<RowRef> m_rows;
+    QByteArray m_row; // the row being added
 };
 
 // One drawn text: a label or field, already broken into its lines.
