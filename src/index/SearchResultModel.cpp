@@ -4,61 +4,10 @@
 
 void SearchResultRows::append(const SearchResultRow &row)
 {
-    std::array<QByteArray, TextCount> utf8;
-    std::array<QByteArrayView, TextCount> views;
-    int i = 0;
-    for (const QString *text : {&row.title1, &row.title2, &row.bookmark, &row.remarks, &row.fileNumber,
-                                &row.filePath}) {
-        utf8[size_t(i)] = text->toUtf8();
-        views[size_t(i)] = utf8[size_t(i)];
-        ++i;
-    }
-    append(row.indexId, row.docDate, row.followupDate, views);
-}
-
-void SearchResultRows::append(qint32 indexId, const QDate &docDate, const QDate &followupDate,
-                              const std::array<QByteArrayView, TextCount> &texts)
-{
-    // Each text: its length, seven bits a byte, then its bytes.
-    qsizetype size = 0;
-    for (const QByteArrayView &t : texts)
-        size += t.size() + 5;
-    if (m_chunks.empty() || m_chunks.back().size() + size > m_chunks.back().capacity()) {
-        QByteArray chunk;
-        chunk.reserve(std::max(kChunk, size));
-        m_chunks.push_back(std::move(chunk));
-    }
-    QByteArray &chunk = m_chunks.back();
-    auto julian = [](const QDate &d) { return d.isValid() ? qint32(d.toJulianDay()) : kNoDay; };
-    m_rows.push_back(Packed{indexId, julian(docDate), julian(followupDate), quint32(m_chunks.size() - 1),
-                            quint32(chunk.size())});
-    for (const QByteArrayView &t : texts) {
-        quint32 n = quint32(t.size());
-        while (n >= 0x80) {
-            chunk.append(char((n & 0x7F) | 0x80));
-            n >>= 7;
-        }
-        chunk.append(char(n));
-        chunk.append(t);
-    }
-}
-
-QString SearchResultRows::text(int row, Text which) const
-{
-    const Packed &r = m_rows[size_t(row)];
-    const char *p = m_chunks[r.chunk].constData() + r.offset;
-    for (int i = 0;; ++i) {
-        quint32 n = 0;
-        for (int shift = 0;; shift += 7) {
-            const auto b = static_cast<unsigned char>(*p++);
-            n |= quint32(b & 0x7F) << shift;
-            if (!(b & 0x80))
-                break;
-        }
-        if (i == which)
-            return QString::fromUtf8(p, qsizetype(n));
-        p += n;
-    }
+    const QByteArray t1 = row.title1.toUtf8(), t2 = row.title2.toUtf8(), bookmark = row.bookmark.toUtf8(),
+                     remarks = row.remarks.toUtf8(), fileNumber = row.fileNumber.toUtf8(),
+                     filePath = row.filePath.toUtf8();
+    m_rows.append(row.indexId, row.docDate, row.followupDate, {t1, t2, bookmark, remarks, fileNumber, filePath});
 }
 
 SearchResultRow SearchResultRows::at(int row) const

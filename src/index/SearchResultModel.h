@@ -1,12 +1,12 @@
 #pragma once
+#include "index/PackedRows.h"
+
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QByteArrayView>
 #include <array>
-#include <limits>
-#include <vector>
 
 // One record found by the search, as the result list shows it.
 struct SearchResultRow
@@ -17,38 +17,27 @@ struct SearchResultRow
     QString title1, title2, bookmark, remarks, fileNumber, filePath; // trimmed
 };
 
-// The rows found, held packed: per row its identifier, its two days and one
-// block with its six texts in UTF-8, so that a million rows cost little more
-// than their texts.
+// The rows found, held packed (PackedRows with the six texts).
 class SearchResultRows
 {
 public:
-    void append(const SearchResultRow &row);
     enum Text { Title1, Title2, Bookmark, Remarks, FileNumber, FilePath, TextCount };
+    void append(const SearchResultRow &row);
     // The same from UTF-8 texts, in the order of Text.
     void append(qint32 indexId, const QDate &docDate, const QDate &followupDate,
-                const std::array<QByteArrayView, TextCount> &texts);
-    int size() const { return int(m_rows.size()); }
+                const std::array<QByteArrayView, TextCount> &texts)
+    {
+        m_rows.append(indexId, docDate, followupDate, {texts[0], texts[1], texts[2], texts[3], texts[4], texts[5]});
+    }
+    int size() const { return m_rows.size(); }
     SearchResultRow at(int row) const;
-    int indexId(int row) const { return m_rows[size_t(row)].id; }
-    QDate docDate(int row) const { return day(m_rows[size_t(row)].docDay); }
-    QDate followupDate(int row) const { return day(m_rows[size_t(row)].followupDay); }
-    QString text(int row, Text which) const;
+    int indexId(int row) const { return m_rows.id(row); }
+    QDate docDate(int row) const { return m_rows.day1(row); }
+    QDate followupDate(int row) const { return m_rows.day2(row); }
+    QString text(int row, Text which) const { return m_rows.text(row, which); }
 
 private:
-    static constexpr qint32 kNoDay = std::numeric_limits<qint32>::min();
-    static QDate day(qint32 julian) { return julian == kNoDay ? QDate() : QDate::fromJulianDay(julian); }
-    struct Packed
-    {
-        qint32 id;
-        qint32 docDay;
-        qint32 followupDay;
-        quint32 chunk;
-        quint32 offset;
-    };
-    static constexpr qsizetype kChunk = 1 << 20;
-    std::vector<Packed> m_rows;
-    std::vector<QByteArray> m_chunks; // blocks of texts, each row's texts whole in one block
+    PackedRows m_rows{TextCount};
 };
 
 // The search window's result list: nine columns (0 IndexID and 8 File Path

@@ -4,6 +4,7 @@
 #include "app/ChildWindow.h"
 #include "data/Connection.h"
 #include "data/GenMod.h"
+#include "data/RowReader.h"
 #include "data/Rights.h"
 #include "index/CriteriaBoxes.h"
 #include "platform/ClickComboBox.h"
@@ -67,31 +68,6 @@ QString plainText(const QPlainTextEdit *edit)
     return text;
 }
 
-// A stored date: a QDate (PostgreSQL) or "yyyy-MM-dd" text (SQLite), read
-// without the general date parser, which is slow over a long list.
-QDate storedDate(const QVariant &value)
-{
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString();
-        auto digits = [&](int from, int count) {
-            int n = 0;
-            for (int i = from; i < from + count; ++i) {
-                const char16_t c = text.at(i).unicode();
-                if (c < u'0' || c > u'9')
-                    return -1;
-                n = n * 10 + (c - u'0');
-            }
-            return n;
-        };
-        if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
-            const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
-            if (y >= 0 && m >= 0 && d >= 0)
-                return QDate(y, m, d);
-        }
-    }
-    return value.toDate();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -121,14 +97,14 @@ QVariant IndexListModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
         return QVariant();
-    const Row &r = m_rows.at(index.row());
+    const int row = index.row();
     switch (index.column()) {
-    case ColIndexID: return QString::number(r.id);
-    case ColTitle1: return r.title1;
-    case ColTitle2: return r.title2;
-    case ColDocDate: return formatDate(r.docDate);
-    case ColFollowup: return formatDate(r.followup);
-    case ColBookmark: return r.bookmark;
+    case ColIndexID: return QString::number(m_rows.id(row));
+    case ColTitle1: return m_rows.text(row, 0);
+    case ColTitle2: return m_rows.text(row, 1);
+    case ColDocDate: return formatDate(m_rows.day1(row));
+    case ColFollowup: return formatDate(m_rows.day2(row));
+    case ColBookmark: return m_rows.text(row, 2);
     default: return QVariant();
     }
 }
@@ -148,20 +124,24 @@ QVariant IndexListModel::headerData(int section, Qt::Orientation orientation, in
     }
 }
 
-void IndexListModel::fill(RecordSet &rs)
+void IndexListModel::clear()
 {
     beginResetModel();
-    m_rows.clear();
+    m_rows = PackedRows(3);
+    endResetModel();
+}
+
+void IndexListModel::fill(RowReader &rs)
+{
+    PackedRows rows(3);
     while (rs.next()) {
-        Row r;
-        r.id = rs.value(0).toInt();
-        r.title1 = TrimSpaces(rs.value(1).toString());
-        r.title2 = TrimSpaces(rs.value(2).toString());
-        r.docDate = storedDate(rs.value(3));
-        r.followup = storedDate(rs.value(4));
-        r.bookmark = TrimSpaces(rs.value(5).toString());
-        m_rows.append(std::move(r));
+        bool ok = false;
+        const qint64 id = rs.integer(0, &ok);
+        rows.append(ok ? qint32(id) : 0, rs.date(3), rs.date(4),
+                    {TrimSpacesUtf8(rs.text(1)), TrimSpacesUtf8(rs.text(2)), TrimSpacesUtf8(rs.text(5))});
     }
+    beginResetModel();
+    m_rows = std::move(rows);
     endResetModel();
 }
 
@@ -308,12 +288,14 @@ void frmIndexDocument::FillRecordList() { FillListView(); }
 
 void frmIndexDocument::FillListView()
 {
-    RecordSet rs;
+    RowReader rs;
     QString error;
     if (!rs.open(gConnection, kListSql, {}, &error)) {
         Msg::critical(error);
         return;
     }
+    // The old rows go before the new ones come.
+    m_listModel->clear();
     m_listModel->fill(rs);
     const QString readError = rs.readError();
     rs.close();

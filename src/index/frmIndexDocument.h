@@ -1,5 +1,6 @@
 #pragma once
 #include "app/EditorWindow.h"
+#include "index/PackedRows.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -7,7 +8,7 @@
 #include <QVector>
 #include <memory>
 
-class RecordSet;
+class RowReader;
 
 namespace Ui {
 class frmIndexDocument;
@@ -22,16 +23,6 @@ class IndexListModel : public QAbstractTableModel
 public:
     enum Column { ColIndexID, ColTitle1, ColTitle2, ColDocDate, ColFollowup, ColBookmark, ColumnCount };
 
-    struct Row
-    {
-        qint32 id = 0;
-        QString title1;
-        QString title2;
-        QDate docDate;
-        QDate followup;
-        QString bookmark;
-    };
-
     explicit IndexListModel(QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -39,14 +30,17 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    // Replaces the rows with those of the result set, read in one pass.
-    void fill(RecordSet &rs);
+    // Empties the list.
+    void clear();
+    // Replaces the rows with those of the reader, read in one pass; on a
+    // failure the rows read so far stay.
+    void fill(RowReader &rs);
 
     // A date in the list's form: two-digit day, abbreviated month, year.
     static QString formatDate(const QDate &date);
 
 private:
-    QVector<Row> m_rows;
+    PackedRows m_rows{3}; // Title1, Title2, Bookmark
 };
 
 // The index entry window: one index record (dates, classification, titles,

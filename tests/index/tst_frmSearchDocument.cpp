@@ -542,6 +542,14 @@ void TestSearchDocument::printWritesRowsInOrder()
         return true;
     });
     act(w, "click=cmdSearch");
+    QCOMPARE(w.resultModel()->rowCount(), n);
+    // Meanwhile another workstation adds a record that would come first and
+    // changes a listed one: the print copies the list as it stands.
+    Record added = kRecords[0];
+    added.id = n + 1;
+    added.docDate = "1999-01-01";
+    QVERIFY(addRecord(f, added));
+    QVERIFY(f.exec("UPDATE Tavelin SET Title1 = 'changed' WHERE IndexID = 1"));
     // Criteria changed after the search: the query line follows them, the rows stay those listed.
     act(w, "txtRemarks=nothing like this");
     act(w, "click=cmd_2");
