@@ -210,12 +210,12 @@ SearchCriteria frmSearchDocument::Criteria() const
     c.docTo = ui->dtpDocTo->value();
     c.followUpFrom = ui->dtpFollowUpFrom->value();
     c.followUpTo = ui->dtpFollowUpTo->value();
-    c.captionDocType = ui->lblDocType->text();
-    c.captionDocCategory = ui->lblDocCategory->text();
-    c.captionDocSubCat = ui->lblDocSubCat->text();
-    c.captionDocChildCat = ui->lblDocChildCat->text();
-    c.captionTitle1 = ui->lblTitle1->text();
-    c.captionTitle2 = ui->lblTitle2->text();
+    c.captionDocType = CaptionText(ui->lblDocType);
+    c.captionDocCategory = CaptionText(ui->lblDocCategory);
+    c.captionDocSubCat = CaptionText(ui->lblDocSubCat);
+    c.captionDocChildCat = CaptionText(ui->lblDocChildCat);
+    c.captionTitle1 = CaptionText(ui->lblTitle1);
+    c.captionTitle2 = CaptionText(ui->lblTitle2);
     return c;
 }
 
@@ -374,8 +374,8 @@ void frmSearchDocument::PrintList()
 
     const QString query = TrimSpaces(mQueryText);
     const QString queryLabel = query.isEmpty() ? QStringLiteral("All Records") : query;
-    const QString title1Label = WithoutLastChar(ui->lblTitle1->text()) + QStringLiteral("/");
-    const QString title2Label = WithoutLastChar(ui->lblTitle2->text());
+    const QString title1Label = WithoutLastChar(CaptionText(ui->lblTitle1)) + QStringLiteral("/");
+    const QString title2Label = WithoutLastChar(CaptionText(ui->lblTitle2));
     if (mShowReport)
         mShowReport(queryLabel, title1Label, title2Label);
 }

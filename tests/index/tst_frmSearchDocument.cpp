@@ -530,6 +530,11 @@ void TestSearchDocument::printLabels_data()
                                      << QStringList{"Owner`s kind : Letter", "Subject /", "Note "};
     QTest::newRow("empty caption") << "" << "X" << QStringList{"cboDocCategory=Legal"}
                                    << QStringList{"Group : Legal", "/", "X "};
+    // Captions too long for the window are shortened on screen only.
+    QTest::newRow("long captions print whole")
+        << "Correspondence Reference Number" << "Second Correspondence Reference" << QStringList{"txtTitle1=lease"}
+        << QStringList{"Correspondence Reference Number : lease", "Correspondence Reference Number /",
+                       "Second Correspondence Reference "};
 }
 
 void TestSearchDocument::printLabels()
@@ -556,6 +561,9 @@ void TestSearchDocument::printLabels()
         act(w, a);
     act(w, "click=cmd_2");
     QCOMPARE(got, labels);
+    if (title1Caption.size() > 25)
+        QVERIFY2(child<QLabel>(w, "lblTitle1")->text().endsWith(QChar(0x2026)),
+                 qPrintable(child<QLabel>(w, "lblTitle1")->text()));
 }
 
 void TestSearchDocument::printFailureKeepsPreviousRows()
