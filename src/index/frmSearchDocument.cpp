@@ -7,6 +7,7 @@
 #include "index/CriteriaBoxes.h"
 #include "index/SearchResultModel.h"
 #include "index/rptSearchReport.h"
+#include "platform/CellToolTips.h"
 #include "platform/Environment.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBox.h"
@@ -73,13 +74,33 @@ frmSearchDocument::frmSearchDocument(QWidget *parent)
     ui->lstList->verticalHeader()->setVisible(false);
     ui->lstList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->lstList->verticalHeader()->setDefaultSectionSize(ui->lstList->fontMetrics().height() + 6);
-    ui->lstList->horizontalHeader()->setHighlightSections(false);
-    ui->lstList->horizontalHeader()->setStretchLastSection(true);
     ui->lstList->setColumnHidden(SearchResultModel::ColIndexID, true);
     ui->lstList->setColumnHidden(SearchResultModel::ColFilePath, true);
-    const int widths[SearchResultModel::ColumnCount] = {0, 200, 200, 95, 95, 140, 160, 90, 0};
-    for (int c = 1; c < SearchResultModel::ColFilePath; ++c)
-        ui->lstList->setColumnWidth(c, widths[c]);
+    // The visible columns fit the window at any width: the dates and the file
+    // number keep the width they need, the four texts share the rest; a text
+    // longer than its cell shows whole in the cell's tool tip.
+    QHeaderView *header = ui->lstList->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    const QFontMetrics cells = ui->lstList->fontMetrics();
+    const QFontMetrics headings = header->fontMetrics();
+    const int padding = 16;
+    const int dateWidth = qMax(cells.horizontalAdvance(mModel->dateText(QDate(2000, 12, 28))),
+                               headings.horizontalAdvance(QStringLiteral("Followup Date")))
+                          + padding;
+    const int fileWidth = qMax(cells.horizontalAdvance(QStringLiteral("FILE-0000")),
+                               headings.horizontalAdvance(QStringLiteral("File No.")))
+                          + padding;
+    for (int c : {SearchResultModel::ColTitle1, SearchResultModel::ColTitle2, SearchResultModel::ColBookmark,
+                  SearchResultModel::ColRemark})
+        header->setSectionResizeMode(c, QHeaderView::Stretch);
+    header->setSectionResizeMode(SearchResultModel::ColDocDate, QHeaderView::Fixed);
+    header->setSectionResizeMode(SearchResultModel::ColFollowupDate, QHeaderView::Fixed);
+    header->setSectionResizeMode(SearchResultModel::ColFileNo, QHeaderView::Fixed);
+    ui->lstList->setColumnWidth(SearchResultModel::ColDocDate, dateWidth);
+    ui->lstList->setColumnWidth(SearchResultModel::ColFollowupDate, dateWidth);
+    ui->lstList->setColumnWidth(SearchResultModel::ColFileNo, fileWidth);
+    ShowWholeTextsInToolTips(ui->lstList);
 
     // No button reacts to Enter; Esc closes the window.
     for (QPushButton *b : {ui->cmd_0, ui->cmd_1, ui->cmd_2, ui->cmdSearch}) {

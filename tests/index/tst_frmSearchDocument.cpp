@@ -17,6 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTableView>
 #include <QtTest>
 
@@ -128,6 +131,7 @@ private slots:
     void search_data();
     void search();
     void listColumnsAndCount();
+    void resultListFitsWindow();
     void missingPaperFileKeepsRowsRead();
     void pickerPairing_data();
     void pickerPairing();
@@ -278,6 +282,47 @@ void TestSearchDocument::listColumnsAndCount()
     act(w, "click=cmdSearch");
     QCOMPARE(f.takeMessages().size(), 1);
     QCOMPARE(child<QLabel>(w, "lblNoOfRecords")->text(), QString("(0 Record/s found)"));
+}
+
+void TestSearchDocument::resultListFitsWindow()
+{
+    Fixture f;
+    addRecords(f);
+    Record wide = kRecords[0];
+    wide.id = 7;
+    wide.title1 = "A title far longer than any column of the result list could ever show in one line";
+    wide.bookmark = "<b>marked</b> and likewise far too long to be shown whole in its narrow column";
+    QVERIFY(addRecord(f, wide));
+    frmSearchDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *list = child<QTableView>(w, "lstList");
+
+    // Every visible column lies inside the list, without a side scroll bar.
+    auto fits = [&] {
+        const int right = list->columnViewportPosition(SearchResultModel::ColFileNo)
+                          + list->columnWidth(SearchResultModel::ColFileNo);
+        return right <= list->viewport()->width() && list->horizontalScrollBar()->maximum() == 0;
+    };
+    QVERIFY(fits());
+    act(w, "click=cmdSearch");
+    QCOMPARE(w.resultModel()->rowCount(), 7);
+    QVERIFY(fits());
+    w.resize(w.width() + 300, w.height());
+    QVERIFY(fits());
+
+    // A shortened text shows whole, as plain text, in its tool tip; a text
+    // that fits leaves the list's own tool tip.
+    const int row = int(listedIds(w).indexOf(7));
+    auto tipAt = [&](int column) {
+        const QRect cell = list->visualRect(w.resultModel()->index(row, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::text();
+    };
+    QCOMPARE(tipAt(SearchResultModel::ColTitle1), Qt::convertFromPlainText(wide.title1));
+    QCOMPARE(tipAt(SearchResultModel::ColBookmark), Qt::convertFromPlainText(wide.bookmark));
+    QCOMPARE(tipAt(SearchResultModel::ColDocDate), list->toolTip());
 }
 
 void TestSearchDocument::missingPaperFileKeepsRowsRead()
