@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -35,9 +36,24 @@ void EditorWindow::setupEditor()
         list->setVisible(false);
         list->setToolTip(QStringLiteral("Double click a record to edit"));
         connect(list, &QAbstractItemView::doubleClicked, this, &EditorWindow::ListDblClick);
+        list->viewport()->installEventFilter(this);
     }
     mEditMode = false;
     mRecordID = 0;
+}
+
+bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A double-click on an entry arrives as the list's doubleClicked; the
+    // list reports none for its empty space, where the selection stays.
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        QAbstractItemView *list = recordList();
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        if (list && watched == list->viewport() && mouse->button() == Qt::LeftButton
+            && !list->indexAt(mouse->position().toPoint()).isValid())
+            ListDblClick();
+    }
+    return ChildForm::eventFilter(watched, event);
 }
 
 void EditorWindow::EscapePressed()

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -175,6 +176,8 @@ private slots:
     void captions();
     void recordListsShowAllRowsByName();
     void fileRegisterListAndLoad();
+    void doubleClickBelowEntries_data();
+    void doubleClickBelowEntries();
 };
 
 void TestListEditors::saveSequence_data()
@@ -697,6 +700,63 @@ void TestListEditors::fileRegisterListAndLoad()
     QVERIFY(w->editMode());
     QCOMPARE(w->findChild<QLineEdit *>("txtParticulars")->text(), QString("Unsaved"));
     QVERIFY(!gConnection);
+}
+
+void TestListEditors::doubleClickBelowEntries_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("nameBox");
+    QTest::addColumn<QString>("first"); // the first entry's name
+    QTest::newRow("frmDocType") << "frmDocType" << "lstType" << "txtDocType" << "Letter";
+    QTest::newRow("frmDocCat") << "frmDocCat" << "lstCategory" << "txtDocCategory" << "Alpha";
+    QTest::newRow("frmDocSubCat") << "frmDocSubCat" << "lstSubCategory" << "txtDocSubCat" << "Sub A";
+    QTest::newRow("frmDocChildCat") << "frmDocChildCat" << "lstChildCategory" << "txtChildCat" << "Kid";
+    QTest::newRow("frmFile") << "frmFile" << "lstFile" << "txtFileNo" << "F-1";
+}
+
+void TestListEditors::doubleClickBelowEntries()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, list);
+    QFETCH(QString, nameBox);
+    QFETCH(QString, first);
+
+    Fixture f;
+    seedParents(f, ChildCat);
+    QVERIFY(f.exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1), (2, 'Memo', 1)"));
+    seedRow(f, ChildCat, 5, "Kid");
+    seedRow(f, ChildCat, 6, "Lad");
+    seedRow(f, File, 5, "F-1");
+    seedRow(f, File, 6, "F-2");
+    std::unique_ptr<QWidget> w(CreateChildWindow(window));
+    auto *editor = qobject_cast<EditorWindow *>(w.get());
+    QVERIFY(editor);
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    editor->findChild<QPushButton *>("cmd_1")->click();
+    auto *view = editor->findChild<QAbstractItemView *>(list);
+    QVERIFY(view && view->isVisible());
+    QAbstractItemModel *model = view->model();
+    QCOMPARE(model->rowCount(), 2);
+    const QRect last = view->visualRect(model->index(1, model->columnCount() - 1));
+    const QPoint below(last.center().x(), last.bottom() + 10);
+    QVERIFY(view->viewport()->rect().contains(below));
+    QVERIFY(!view->indexAt(below).isValid());
+
+    // Nothing selected: nothing loads.
+    view->selectionModel()->clear();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
+    QVERIFY(!editor->editMode());
+    QVERIFY(view->isVisible());
+
+    // The selected entry loads, wherever in the list the double-click falls.
+    view->setCurrentIndex(model->index(0, model->columnCount() - 1));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
+    QVERIFY(editor->editMode());
+    QCOMPARE(editor->findChild<QLineEdit *>(nameBox)->text(), first);
+    QVERIFY(!view->isVisible());
+    QVERIFY(f.takeMessages().isEmpty());
 }
 
 QTEST_MAIN(TestListEditors)
