@@ -188,11 +188,7 @@ void EditorWindow::SaveRecord()
     }
     // 5. Duplicate check; a look-up that fails fails the save.
     bool duplicate = false;
-    mLookupFailed = false;
-    if (!CheckDuplicate(&duplicate, &error) || mLookupFailed) {
-        if (mLookupFailed)
-            error = mLookupError;
-        mLookupFailed = false;
+    if (!CheckDuplicate(&duplicate, &error)) {
         fail();
         return;
     }
@@ -237,18 +233,6 @@ bool EditorWindow::updateRow(const QString &sql, const QVariantList &params, QSt
         return false;
     }
     return true;
-}
-
-bool EditorWindow::DuplicateExists(const QString &fields, const QString &source, const QVariantList &params)
-{
-    RecordSet rs;
-    QString error;
-    if (!rs.open(gConnection, QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + source, params, &error)) {
-        mLookupFailed = true;
-        mLookupError = error;
-        return false;
-    }
-    return rs.next();
 }
 
 bool EditorWindow::NextRecordId(int *id, QString *error)

@@ -48,7 +48,15 @@ protected:
         return true;
     }
     bool ValidateFields() override { return true; }
-    bool IsDuplicate() override { return DuplicateExists(QStringLiteral("TypeID"), duplicateSource, {StoredForm(name->text())}); }
+    bool CheckDuplicate(bool *duplicate, QString *error) override
+    {
+        RecordSet rs;
+        if (!rs.open(gConnection, QStringLiteral("SELECT TypeID FROM ") + duplicateSource, {StoredForm(name->text())},
+                     error))
+            return false;
+        *duplicate = rs.next();
+        return true;
+    }
     QString DuplicateMessage() const override { return QStringLiteral("Duplicate"); }
     QString KeyField() const override { return QStringLiteral("TypeID"); }
     QString KeySource() const override { return keySource; }
