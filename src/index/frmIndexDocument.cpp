@@ -2,6 +2,7 @@
 #include "ui_frmIndexDocument.h"
 
 #include "app/ChildWindow.h"
+#include "data/ClassificationCascade.h"
 #include "data/Connection.h"
 #include "data/GenMod.h"
 #include "data/Rights.h"
@@ -251,28 +252,14 @@ void frmIndexDocument::ClearOtherFields()
 
 void frmIndexDocument::cboDocCategory_Click()
 {
-    const int i = ui->cboDocCategory->currentIndex();
-    if (i < 0)
-        return;
-    if (!OpenConnection())
-        return;
-    FillCombo(QStringLiteral("SubCatID, SubCategory"),
-              QStringLiteral("DocumentSubCategory WHERE CatID = ? ORDER BY casefold(SubCategory)"),
-              ui->cboDocSubCategory, {ui->cboDocCategory->itemData(i)});
-    CloseConnection();
+    CascadeClassification(ui->cboDocCategory, ui->cboDocSubCategory, CascadeLevel::SubCategory,
+                          CascadeOrder::ByName);
 }
 
 void frmIndexDocument::cboDocSubCategory_Click()
 {
-    const int i = ui->cboDocSubCategory->currentIndex();
-    if (i < 0)
-        return;
-    if (!OpenConnection())
-        return;
-    FillCombo(QStringLiteral("ChildCatID, ChildCategory"),
-              QStringLiteral("DocumentChildCategory WHERE SubCatID = ? ORDER BY casefold(ChildCategory)"),
-              ui->cboDocChildCategory, {ui->cboDocSubCategory->itemData(i)});
-    CloseConnection();
+    CascadeClassification(ui->cboDocSubCategory, ui->cboDocChildCategory, CascadeLevel::ChildCategory,
+                          CascadeOrder::ByName);
 }
 
 void frmIndexDocument::cmd_Click(int index)

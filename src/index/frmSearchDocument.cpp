@@ -2,6 +2,7 @@
 #include "ui_frmSearchDocument.h"
 
 #include "app/ChildWindow.h"
+#include "data/ClassificationCascade.h"
 #include "data/Connection.h"
 #include "data/GenMod.h"
 #include "index/CriteriaBoxes.h"
@@ -170,27 +171,18 @@ void frmSearchDocument::ResetForm()
     mQueryText.clear();
 }
 
+// The search offers the sub-categories and child categories in the order
+// the database returns them.
 void frmSearchDocument::cboDocCategory_Click()
 {
-    if (ui->cboDocCategory->currentIndex() < 0)
-        return;
-    if (!OpenConnection())
-        return;
-    FillCombo(QStringLiteral("SubCatID, SubCategory"), QStringLiteral("DocumentSubCategory WHERE CatID = ?"),
-              ui->cboDocSubCategory, {ui->cboDocCategory->selectedId()});
-    CloseConnection();
+    CascadeClassification(ui->cboDocCategory, ui->cboDocSubCategory, CascadeLevel::SubCategory,
+                          CascadeOrder::AsReturned);
 }
 
 void frmSearchDocument::cboDocSubCategory_Click()
 {
-    if (ui->cboDocSubCategory->currentIndex() < 0)
-        return;
-    if (!OpenConnection())
-        return;
-    FillCombo(QStringLiteral("ChildCatID, ChildCategory"),
-              QStringLiteral("DocumentChildCategory WHERE SubCatID = ?"), ui->cboDocChildCategory,
-              {ui->cboDocSubCategory->selectedId()});
-    CloseConnection();
+    CascadeClassification(ui->cboDocSubCategory, ui->cboDocChildCategory, CascadeLevel::ChildCategory,
+                          CascadeOrder::AsReturned);
 }
 
 // A start picker hands its value to its end picker; an end picker left
