@@ -3,6 +3,7 @@
 #include "common/Fixture.h"
 
 #include "data/Rights.h"
+#include "index/IndexListModel.h"
 #include "index/frmIndexDocument.h"
 #include "platform/ClickComboBox.h"
 #include "platform/Environment.h"
