@@ -98,7 +98,7 @@ void TestEditorWindow::failedLookupFailsSave()
     if (brokenKey)
         w.keySource = QStringLiteral("NoSuchTable");
     w.name->setText(QStringLiteral("Letters"));
-    w.cmd_Click(2);
+    press(&w, 2);
     const QList<RecordedMessage> shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     const bool fails = brokenDuplicateCheck || brokenKey;
