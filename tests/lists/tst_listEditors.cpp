@@ -477,7 +477,7 @@ void TestListEditors::childCategoryCascadeAndLoad()
     QVERIFY(f.exec("INSERT INTO DocumentSubCategory (SubCatID, CatID, SubCategory, UpdatedBy) VALUES "
                    "(10, 1, 'Zeta', 1), (12, 1, 'eta', 1), (11, 2, 'Sub B', 1), (13, 3, 'Moved', 1)"));
     QVERIFY(f.exec("INSERT INTO DocumentChildCategory (ChildCatID, CatID, SubCatID, ChildCategory, UpdatedBy) VALUES "
-                   "(50, 1, 10, 'Kid', 1), (51, 2, 13, 'Orphan', 1)"));
+                   "(50, 1, 10, 'Kid', 1), (51, 2, 13, 'Orphan', 1), (52, 3, 13, 'Stray', 1)"));
     Fixture::setUser(UserId, "Modify");
     auto w = openEditor(ChildCat);
     QVERIFY(w);
@@ -546,8 +546,8 @@ void TestListEditors::childCategoryCascadeAndLoad()
     QCOMPARE(f.takeTexts(), QStringList{"Please specify Document Sub-Category."});
     QCOMPARE(tableRows(f, ChildCat), before);
 
-    // A category left with no sub-categories at all: loads quietly with an
-    // empty sub-category box.
+    // A sub-category that is not among its category's: loads quietly with
+    // the sub-category unselected.
     QVERIFY(f.exec("UPDATE DocumentSubCategory SET CatID = 1 WHERE SubCatID = 13"));
     w->LoadRecord(51);
     QVERIFY(f.takeMessages().isEmpty());
@@ -556,6 +556,20 @@ void TestListEditors::childCategoryCascadeAndLoad()
     QCOMPARE(sub->currentIndex(), -1);
     QCOMPARE(w->recordId(), 51);
     QVERIFY(!gConnection);
+
+    // A category left with no sub-categories at all: the box empties, and
+    // the load goes on quietly to the name.
+    w->LoadRecord(52);
+    QVERIFY(f.takeMessages().isEmpty());
+    QCOMPARE(cat->currentText(), QString("Gamma"));
+    QCOMPARE(sub->count(), 0);
+    QCOMPARE(sub->currentIndex(), -1);
+    QCOMPARE(nameBox(w.get(), ChildCat)->text(), QString("Stray"));
+    QVERIFY(w->editMode());
+    QCOMPARE(w->recordId(), 52);
+    QVERIFY(!gConnection);
+    press(w.get(), 2);
+    QCOMPARE(f.takeTexts(), QStringList{"Please specify Document Sub-Category."});
 }
 
 void TestListEditors::captions_data()
