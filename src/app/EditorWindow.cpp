@@ -161,10 +161,17 @@ void EditorWindow::SaveRecord()
         return;
     QString error;
     auto fail = [&] {
+        // A unique key that refused the row: another workstation saved the
+        // same name meanwhile.
+        const bool duplicate = gConnection && gConnection->lastFailureWasDuplicate()
+            && !DuplicateMessage().isEmpty();
         if (gConnection)
             gConnection->rollbackTrans();
         CloseConnection();
-        Msg::critical(error);
+        if (duplicate)
+            Msg::exclamation(DuplicateMessage());
+        else
+            Msg::critical(error);
     };
     if (!gConnection->beginSave(KeySource(), &error)) {
         fail();

@@ -121,7 +121,7 @@ bool TavelinDE::connect(QString *error)
     if (m_DECon && m_DECon->isOpen())
         return true;
     auto con = std::make_shared<DbConnection>();
-    if (!con->open(DbSettings::load(), error))
+    if (!con->open(DbSettings::load(), error, nullptr, DbConnection::Expect::ProgramTables))
         return false;
     if (con->isPostgres()) {
         // The commands' time-out: 30 seconds.

@@ -8,6 +8,8 @@
 #include "platform/Settings.h"
 
 #include <QListWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 class TestConnection : public QObject
@@ -18,6 +20,8 @@ private slots:
     void openTwiceAndCloseWhenEmpty();
     void failureAfterBeginLeavesNoChange();
     void missingDatabaseAndWrongPassword();
+    void databaseWithoutTheTables_data();
+    void databaseWithoutTheTables();
     void fixQuote_data();
     void fixQuote();
     void trimSpaces();
@@ -96,7 +100,7 @@ void TestConnection::missingDatabaseAndWrongPassword()
         QVERIFY(!OpenConnection());
         const auto m = f.takeMessages();
         QCOMPARE(m.size(), 1);
-        QCOMPARE(m[0].text, QString("Database not found !\nPlease check your ODBC Datasource Configuration."));
+        QCOMPARE(m[0].text, QString("Database not found !\nPlease check your Database settings."));
         QCOMPARE(m[0].icon, Msg::Icon::Exclamation);
         QVERIFY(!QGuiApplication::overrideCursor());
         if (!f.isPostgres())
@@ -119,6 +123,63 @@ void TestConnection::missingDatabaseAndWrongPassword()
         AppSettings::setValue("Database/Password", "wrong password");
         QVERIFY(!OpenConnection());
         QCOMPARE(f.takeTexts(), QStringList{"Incorrect User Name or Password."});
+    }
+}
+
+void TestConnection::databaseWithoutTheTables_data()
+{
+    QTest::addColumn<QString>("kind");
+    if (testingPostgres()) {
+        QTest::newRow("PostgreSQL database without tables") << "empty schema";
+        QTest::newRow("PostgreSQL database with some tables") << "one table";
+    } else {
+        QTest::newRow("zero-byte file") << "zero";
+        QTest::newRow("SQLite database without the tables") << "other tables";
+    }
+}
+
+// A database without the program's tables is not its database: the missing
+// database's message, and nothing in it changes or is created.
+void TestConnection::databaseWithoutTheTables()
+{
+    QFETCH(QString, kind);
+    Fixture f;
+    const QString file = f.folder() + "/Database/Tavelin.db";
+    QByteArray before;
+    if (f.isPostgres()) {
+        QVERIFY(f.exec("DROP SCHEMA public CASCADE"));
+        QVERIFY(f.exec("CREATE SCHEMA public"));
+        if (kind == "one table")
+            QVERIFY(f.exec("CREATE TABLE Logins (UserID INTEGER)"));
+    } else {
+        f.breakDatabase();
+        if (kind == "other tables") {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("CREATE TABLE Notes (Id INTEGER, Text TEXT)"));
+            db.close();
+        } else {
+            QFile empty(file);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        QSqlDatabase::removeDatabase("other");
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        before = in.readAll();
+    }
+    QVERIFY(!OpenConnection());
+    QCOMPARE(f.takeTexts(), QStringList{"Database not found !\nPlease check your Database settings."});
+    CloseConnection();
+    if (f.isPostgres()) {
+        QCOMPARE(f.scalar("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = 'public'").toInt(),
+                 kind == "one table" ? 1 : 0);
+    } else {
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), before);
+        QVERIFY(!QFile::exists(file + "-wal"));
+        QVERIFY(!QFile::exists(file + "-shm"));
     }
 }
 
