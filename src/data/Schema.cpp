@@ -81,15 +81,28 @@ QStringList tableStatements(bool postgres)
                         "FollowUpDate %2, Bookmark %2, Remarks %2, FileNumber %2, FilePath %2)")
              .arg(t.counter, text);
 
-    // Unique names, ignoring letter case, back the duplicate checks.
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_DocumentType_DocType ON DocumentType (casefold(DocType))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_DocumentCategory_DocCategory ON DocumentCategory (casefold(DocCategory))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_DocumentSubCategory_SubCategory ON DocumentSubCategory (casefold(SubCategory))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_DocumentChildCategory_ChildCategory ON DocumentChildCategory (casefold(ChildCategory))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_File_FileNumber ON \"File\" (casefold(FileNumber))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_References_RefName ON \"References\" (casefold(RefName))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_Contacts_FullName ON Contacts (casefold(FullName))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_Logins_UserName ON Logins (casefold(UserName))");
+    // Unique names, ignoring letter case, back the duplicate checks. On
+    // SQLite the index uses the built-in NOCASE collation (ASCII letters), so
+    // that the file stays readable and writable by any SQLite program; the
+    // duplicate check of a save compares all of Unicode inside the save's
+    // write lock. PostgreSQL's indexes fold all of Unicode themselves.
+    const struct
+    {
+        const char *index, *table, *column;
+    } uniqueNames[] = {
+        {"ux_DocumentType_DocType", "DocumentType", "DocType"},
+        {"ux_DocumentCategory_DocCategory", "DocumentCategory", "DocCategory"},
+        {"ux_DocumentSubCategory_SubCategory", "DocumentSubCategory", "SubCategory"},
+        {"ux_DocumentChildCategory_ChildCategory", "DocumentChildCategory", "ChildCategory"},
+        {"ux_File_FileNumber", "\"File\"", "FileNumber"},
+        {"ux_References_RefName", "\"References\"", "RefName"},
+        {"ux_Contacts_FullName", "Contacts", "FullName"},
+        {"ux_Logins_UserName", "Logins", "UserName"},
+    };
+    const QString uniqueIndex = postgres ? QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (casefold(%3))")
+                                         : QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3 COLLATE NOCASE)");
+    for (const auto &u : uniqueNames)
+        s << uniqueIndex.arg(QLatin1String(u.index), QLatin1String(u.table), QLatin1String(u.column));
 
     // Lookups of the lists and the searches.
     s << QStringLiteral("CREATE INDEX ix_DocumentSubCategory_CatID ON DocumentSubCategory (CatID)");
