@@ -11,6 +11,7 @@
 #include "platform/Launcher.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
+#include "platform/TextBoxes.h"
 #include "platform/WaitCursor.h"
 
 #include <QFileInfo>
@@ -68,6 +69,7 @@ frmSearchDocument::frmSearchDocument(QWidget *parent)
 {
     ChildWindowPrologue(this);
     ui->setupUi(this);
+    ApplyTextLimits(this);
 
     ui->lstList->setModel(mModel);
     ui->lstList->verticalHeader()->setVisible(false);
