@@ -2,6 +2,7 @@
 #include "common/Fixture.h"
 
 #include "data/Connection.h"
+#include "data/DbSettings.h"
 #include "data/GenMod.h"
 #include "data/Rights.h"
 #include "platform/ClickComboBox.h"
@@ -12,6 +13,10 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 class TestConnection : public QObject
 {
     Q_OBJECT
@@ -19,6 +24,8 @@ private slots:
     void outerResultSetSurvivesNestedOpenClose();
     void openTwiceAndCloseWhenEmpty();
     void failureAfterBeginLeavesNoChange();
+    void savesIntoOneTableRunOneAfterTheOther();
+    void errorsShowNoStatementOrValues();
     void missingDatabaseAndWrongPassword();
     void databaseWithoutTheTables_data();
     void databaseWithoutTheTables();
@@ -90,6 +97,72 @@ void TestConnection::failureAfterBeginLeavesNoChange()
     QVERIFY(gConnection->commitTrans(&error));
     CloseConnection();
     QCOMPARE(f.scalar("SELECT count(*) FROM DocumentType").toInt(), 1);
+}
+
+// Two workstations save into one table: the second save's begin waits until
+// the first has committed, so its new key and duplicate check see that row.
+void TestConnection::savesIntoOneTableRunOneAfterTheOther()
+{
+    Fixture f;
+    const QString insertNext = "INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) "
+                               "SELECT coalesce(max(TypeID), 0) + 1, ?, 1 FROM DocumentType";
+    QString error;
+    DbConnection first;
+    QVERIFY2(first.open(DbSettings::load(), &error), qPrintable(error));
+    QVERIFY2(first.beginSave("DocumentType", &error), qPrintable(error));
+
+    std::atomic<bool> began{false};
+    bool secondSaved = false;
+    QString secondError;
+    std::thread second([&] {
+        DbConnection other;
+        if (other.open(DbSettings::load(), &secondError)) {
+            const bool ok = other.beginSave("DocumentType", &secondError);
+            began = true;
+            secondSaved = ok && other.execute(insertNext, {"second"}, &secondError) && other.commitTrans(&secondError);
+        }
+        began = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool waited = !began;
+    QVERIFY2(first.execute(insertNext, {"first"}, &error), qPrintable(error));
+    QVERIFY2(first.commitTrans(&error), qPrintable(error));
+    second.join();
+    QVERIFY(waited);
+    QVERIFY2(secondSaved, qPrintable(secondError));
+    QCOMPARE(f.rows("SELECT TypeID, DocType FROM DocumentType ORDER BY TypeID"),
+             (QList<QVariantList>{{1, "first"}, {2, "second"}}));
+}
+
+// What a message box shows of a failed statement: the database's first line,
+// never the statement or the values of the row.
+void TestConnection::errorsShowNoStatementOrValues()
+{
+    Fixture f;
+    QVERIFY(f.exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1)"));
+    QVERIFY(OpenConnection());
+    QString error;
+    QVERIFY(!gConnection->execute("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (?, ?, ?)",
+                                  {1, "Secret value", 4242}, &error));
+    QVERIFY(gConnection->lastFailureWasDuplicate());
+    QVERIFY(!gConnection->execute("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (?, ?, ?)",
+                                  {2, "LETTER", 4242}, &error));
+    QVERIFY(gConnection->lastFailureWasDuplicate());
+    QVERIFY(!error.contains("LETTER") && !error.contains("letter") && !error.contains('\n'));
+    // Any other failure is no duplicate.
+    QVERIFY(!gConnection->execute("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (?, ?, ?)",
+                                  {3, QVariant(), 4242}, &error));
+    QVERIFY(!gConnection->lastFailureWasDuplicate());
+    if (f.isPostgres()) {
+        // A value that cuts the statement short: PostgreSQL quotes the
+        // statement from there on.
+        QVERIFY(!gConnection->execute("UPDATE DocumentType SET DocType = ?, UpdatedBy = ? WHERE TypeID = ?",
+                                      {QString("x") + QChar(0) + "y", 4242, 1}, &error));
+        for (const char *part : {"4242", "UPDATE", "EXECUTE", "DocType ="})
+            QVERIFY2(!error.contains(part), qPrintable(error));
+        QVERIFY(!error.isEmpty());
+    }
+    CloseConnection();
 }
 
 void TestConnection::missingDatabaseAndWrongPassword()
