@@ -139,8 +139,11 @@ void TestConcurrentSaves::twoWorkstations()
             QVERIFY2(p->waitForReadyRead(30000), qPrintable(p->readAllStandardError()));
         QCOMPARE(p->readLine().trimmed(), QByteArray("READY"));
     }
-    a.write("go\n");
-    b.write("go\n");
+    // Both start at once: the word reaches each before either is waited for.
+    for (QProcess *p : {&a, &b}) {
+        p->write("go\n");
+        QVERIFY(p->waitForBytesWritten(10000));
+    }
     QMap<QString, int> messages;
     for (QProcess *p : {&a, &b}) {
         QVERIFY(p->waitForFinished(600000));
