@@ -273,14 +273,14 @@ void TestSearchDocument::listColumnsAndCount()
     act(w, "click=cmdSearch");
     QCOMPARE(w.resultModel()->rowCount(), 6);
     // So does a search whose statement fails, with its error.
-    QVERIFY2(f.exec("ALTER TABLE \"File\" RENAME TO \"FileAway\""), qPrintable(f.lastError));
+    QVERIFY2(f.exec("ALTER TABLE \"File\" RENAME COLUMN FileNumber TO FileNumberAway"), qPrintable(f.lastError));
     act(w, "click=cmdSearch");
     const QList<RecordedMessage> failed = f.takeMessages();
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed[0].icon, Msg::Icon::Critical);
     QCOMPARE(w.resultModel()->rowCount(), 6);
     QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(6 Record/s found)"));
-    QVERIFY2(f.exec("ALTER TABLE \"FileAway\" RENAME TO \"File\""), qPrintable(f.lastError));
+    QVERIFY2(f.exec("ALTER TABLE \"File\" RENAME COLUMN FileNumberAway TO FileNumber"), qPrintable(f.lastError));
     f.breakDatabase();
     act(w, "click=cmdSearch");
     QCOMPARE(f.takeMessages().size(), 1);
