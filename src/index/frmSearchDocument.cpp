@@ -63,15 +63,15 @@ QString WithoutLastChar(const QString &caption)
 
 frmSearchDocument::frmSearchDocument(QWidget *parent)
     : ChildForm(parent)
-    , ui(new Ui::frmSearchDocument)
-    , mModel(new SearchResultModel(this))
-    , mShowReport(ShowSearchReport)
+    , ui(std::make_unique<Ui::frmSearchDocument>())
+    , m_model(new SearchResultModel(this))
+    , m_showReport(ShowSearchReport)
 {
     ChildWindowPrologue(this);
     ui->setupUi(this);
     ApplyTextLimits(this);
 
-    ui->lstList->setModel(mModel);
+    ui->lstList->setModel(m_model);
     ui->lstList->verticalHeader()->setVisible(false);
     ui->lstList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->lstList->verticalHeader()->setDefaultSectionSize(ui->lstList->fontMetrics().height() + 6);
@@ -86,7 +86,7 @@ frmSearchDocument::frmSearchDocument(QWidget *parent)
     const QFontMetrics cells = ui->lstList->fontMetrics();
     const QFontMetrics headings = header->fontMetrics();
     const int padding = 16;
-    const int dateWidth = qMax(cells.horizontalAdvance(mModel->dateText(QDate(2000, 12, 28))),
+    const int dateWidth = qMax(cells.horizontalAdvance(m_model->dateText(QDate(2000, 12, 28))),
                                headings.horizontalAdvance(QStringLiteral("Followup Date")))
                           + padding;
     const int fileWidth = qMax(cells.horizontalAdvance(QStringLiteral("FILE-0000")),
@@ -124,7 +124,7 @@ frmSearchDocument::frmSearchDocument(QWidget *parent)
     Form_Load();
 }
 
-frmSearchDocument::~frmSearchDocument() { delete ui; }
+frmSearchDocument::~frmSearchDocument() = default;
 
 void frmSearchDocument::Form_Load()
 {
@@ -167,7 +167,7 @@ void frmSearchDocument::ResetForm()
         p->setValue(Env::today());
         p->clear();
     }
-    mModel->clear();
+    m_model->clear();
     mQueryText.clear();
 }
 
@@ -250,7 +250,7 @@ void frmSearchDocument::cmdSearch_Click()
         FillListView(query);
         CloseConnection();
     }
-    ui->lblNoOfRecords->setText(QStringLiteral("(") + QString::number(mModel->rowCount())
+    ui->lblNoOfRecords->setText(QStringLiteral("(") + QString::number(m_model->rowCount())
                                 + QStringLiteral(" Record/s found)"));
 }
 
@@ -285,7 +285,7 @@ void frmSearchDocument::FillListView(const SearchQuery &query)
         if (!failure.isEmpty()) {
             // The rows read so far stay listed.
             rs.close();
-            mModel->setRows(std::move(rows));
+            m_model->setRows(std::move(rows));
             Msg::critical(failure);
             return;
         }
@@ -299,19 +299,19 @@ void frmSearchDocument::FillListView(const SearchQuery &query)
     }
     const QString readError = rs.readError();
     rs.close();
-    mModel->setRows(std::move(rows));
+    m_model->setRows(std::move(rows));
     if (!readError.isEmpty())
         Msg::critical(readError);
 }
 
 void frmSearchDocument::lstList_DblClick()
 {
-    if (mModel->rowCount() == 0)
+    if (m_model->rowCount() == 0)
         return;
     const QModelIndexList selected = ui->lstList->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    const QString path = TrimSpaces(mModel->text(selected.first().row(), SearchResultModel::ColFilePath));
+    const QString path = TrimSpaces(m_model->text(selected.first().row(), SearchResultModel::ColFilePath));
     const QString kind = ViewerKind(path);
     if (kind.isEmpty())
         return;
@@ -329,7 +329,7 @@ void frmSearchDocument::lstList_DblClick()
 
 void frmSearchDocument::PrintList()
 {
-    const int count = mModel->rowCount();
+    const int count = m_model->rowCount();
     if (count == 0)
         return;
     WaitCursor wait;
@@ -341,7 +341,7 @@ void frmSearchDocument::PrintList()
     const bool ok = SearchResultCopy::Write(
         *gConnection, SearchResultCopy::runKey(), count,
         [this](int row, int column) {
-            return TrimSpaces(mModel->text(row, SearchResultModel::ColTitle1 + column));
+            return TrimSpaces(m_model->text(row, SearchResultModel::ColTitle1 + column));
         },
         &error);
     if (!ok) {
@@ -356,6 +356,6 @@ void frmSearchDocument::PrintList()
     const QString queryLabel = query.isEmpty() ? QStringLiteral("All Records") : query;
     const QString title1Label = WithoutLastChar(CaptionText(ui->lblTitle1)) + QStringLiteral("/");
     const QString title2Label = WithoutLastChar(CaptionText(ui->lblTitle2));
-    if (mShowReport)
-        mShowReport(queryLabel, title1Label, title2Label);
+    if (m_showReport)
+        m_showReport(queryLabel, title1Label, title2Label);
 }
