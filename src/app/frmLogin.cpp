@@ -8,6 +8,7 @@
 #include "data/Passwords.h"
 #include "data/Rights.h"
 #include "platform/MessageBox.h"
+#include "platform/TextBoxes.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -33,9 +34,10 @@ public:
 
 frmLogin::frmLogin(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
-    , ui(new Ui::frmLogin)
+    , ui(std::make_unique<Ui::frmLogin>())
 {
     ui->setupUi(this);
+    ApplyTextLimits(this);
     setFixedSize(size());
     setModal(false);
     auto *mask = new DollarMaskStyle;
@@ -52,7 +54,7 @@ frmLogin::frmLogin(QWidget *parent)
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
 }
 
-frmLogin::~frmLogin() { delete ui; }
+frmLogin::~frmLogin() = default;
 
 void frmLogin::showEvent(QShowEvent *event)
 {

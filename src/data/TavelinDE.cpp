@@ -2,6 +2,7 @@
 
 #include "data/DbSettings.h"
 #include "data/RowReader.h"
+#include "data/SearchResultCopy.h"
 #include "platform/MessageBox.h"
 #include "platform/ReportPreview.h"
 #include "platform/WaitCursor.h"
@@ -65,7 +66,7 @@ bool DERecordset::read(QString *error)
     ++m_reads;
     {
         RowReader q;
-        if (!q.open(con, m_sql, {}, error)) {
+        if (!q.open(con, m_sql, m_params, error)) {
             m_owner->checkConnection();
             return false;
         }
@@ -104,7 +105,7 @@ TavelinDE::TavelinDE()
     , rscmdInternetRefList(this, QStringLiteral("cmdInternetRefList"),
                            QStringLiteral("SELECT * FROM \"References\" ORDER BY casefold(RefName), RefName"))
     , rscmdSearchResult(this, QStringLiteral("cmdSearchResult"),
-                        QStringLiteral("SELECT * FROM PrintSearchResult ORDER BY SeqNo"))
+                        SearchResultCopy::ReportQuery())
 {
 }
 
@@ -130,7 +131,7 @@ bool TavelinDE::connect(QString *error)
     if (m_DECon && m_DECon->isOpen())
         return true;
     auto con = std::make_shared<DbConnection>();
-    if (!con->open(DbSettings::load(), error))
+    if (!con->open(DbSettings::load(), error, nullptr, DbConnection::Expect::ProgramTables))
         return false;
     if (con->isPostgres()) {
         // The commands' time-out: 30 seconds.

@@ -27,6 +27,8 @@ public:
     bool Open(QString *error);
     // Reads the command again; the rows are those of this moment.
     bool Requery(QString *error);
+    // The values of the command's placeholders, bound at every read.
+    void setParameters(const QVariantList &values) { m_params = values; }
     // The rows last read (shared: a laid-out report keeps those it was made of).
     std::shared_ptr<const Report::Data> data() const { return m_data; }
     int rowCount() const { return m_data->rowCount(); }
@@ -41,6 +43,7 @@ private:
     TavelinDE *m_owner;
     QString m_command;
     QString m_sql;
+    QVariantList m_params;
     bool m_open = false;
     int m_reads = 0;
     std::shared_ptr<const Report::Data> m_data = std::make_shared<const Report::Data>();
@@ -66,7 +69,7 @@ public:
     DERecordset rscmdContactList;
     DERecordset rscmdFileList;
     DERecordset rscmdInternetRefList;
-    DERecordset rscmdSearchResult;
+    DERecordset rscmdSearchResult; // the rows of one print key (its parameter)
 
 private:
     friend class DERecordset;

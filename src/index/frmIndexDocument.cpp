@@ -2,11 +2,13 @@
 #include "ui_frmIndexDocument.h"
 
 #include "app/ChildWindow.h"
+#include "data/ClassificationCascade.h"
 #include "data/Connection.h"
 #include "data/GenMod.h"
 #include "data/RowReader.h"
 #include "data/Rights.h"
 #include "index/CriteriaBoxes.h"
+#include "index/IndexListModel.h"
 #include "platform/ClickComboBox.h"
 #include "platform/Environment.h"
 #include "platform/FileDialogs.h"
@@ -15,7 +17,6 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLocale>
 
 namespace {
 
@@ -69,84 +70,6 @@ QString plainText(const QPlainTextEdit *edit)
 }
 
 } // namespace
-
-// ---------------------------------------------------------------------------
-// IndexListModel
-
-IndexListModel::IndexListModel(QObject *parent)
-    : QAbstractTableModel(parent)
-{
-}
-
-int IndexListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-int IndexListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QString IndexListModel::formatDate(const QDate &date)
-{
-    return date.isValid() ? QLocale().toString(date, QStringLiteral("dd/MMM/yyyy")) : QString();
-}
-
-QVariant IndexListModel::data(const QModelIndex &index, int role) const
-{
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size())
-        return QVariant();
-    const int row = index.row();
-    switch (index.column()) {
-    case ColIndexID: return QString::number(m_rows.id(row));
-    case ColTitle1: return m_rows.text(row, 0);
-    case ColTitle2: return m_rows.text(row, 1);
-    case ColDocDate: return formatDate(m_rows.day1(row));
-    case ColFollowup: return formatDate(m_rows.day2(row));
-    case ColBookmark: return m_rows.text(row, 2);
-    default: return QVariant();
-    }
-}
-
-QVariant IndexListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
-    case ColIndexID: return QStringLiteral("IndexID");
-    case ColTitle1: return QStringLiteral("Title 1");
-    case ColTitle2: return QStringLiteral("Title 2");
-    case ColDocDate: return QStringLiteral("Doc. Date");
-    case ColFollowup: return QStringLiteral("Followup Date");
-    case ColBookmark: return QStringLiteral("Bookmark");
-    default: return QVariant();
-    }
-}
-
-void IndexListModel::clear()
-{
-    beginResetModel();
-    m_rows = PackedRows(3);
-    endResetModel();
-}
-
-void IndexListModel::fill(RowReader &rs)
-{
-    PackedRows rows(3);
-    while (rs.next()) {
-        bool ok = false;
-        const qint64 id = rs.integer(0, &ok);
-        rows.append(ok ? qint32(id) : 0, rs.date(3), rs.date(4),
-                    {TrimSpacesUtf8(rs.text(1)), TrimSpacesUtf8(rs.text(2)), TrimSpacesUtf8(rs.text(5))});
-    }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-// ---------------------------------------------------------------------------
-// frmIndexDocument
 
 frmIndexDocument::frmIndexDocument(QWidget *parent)
     : EditorWindow(parent)
@@ -231,28 +154,14 @@ void frmIndexDocument::ClearOtherFields()
 
 void frmIndexDocument::cboDocCategory_Click()
 {
-    const int i = ui->cboDocCategory->currentIndex();
-    if (i < 0)
-        return;
-    if (!OpenConnection())
-        return;
-    FillCombo(QStringLiteral("SubCatID, SubCategory"),
-              QStringLiteral("DocumentSubCategory WHERE CatID = ? ORDER BY casefold(SubCategory)"),
-              ui->cboDocSubCategory, {ui->cboDocCategory->itemData(i)});
-    CloseConnection();
+    CascadeClassification(ui->cboDocCategory, ui->cboDocSubCategory, CascadeLevel::SubCategory,
+                          CascadeOrder::ByName);
 }
 
 void frmIndexDocument::cboDocSubCategory_Click()
 {
-    const int i = ui->cboDocSubCategory->currentIndex();
-    if (i < 0)
-        return;
-    if (!OpenConnection())
-        return;
-    FillCombo(QStringLiteral("ChildCatID, ChildCategory"),
-              QStringLiteral("DocumentChildCategory WHERE SubCatID = ? ORDER BY casefold(ChildCategory)"),
-              ui->cboDocChildCategory, {ui->cboDocSubCategory->itemData(i)});
-    CloseConnection();
+    CascadeClassification(ui->cboDocSubCategory, ui->cboDocChildCategory, CascadeLevel::ChildCategory,
+                          CascadeOrder::ByName);
 }
 
 void frmIndexDocument::cmd_Click(int index)
