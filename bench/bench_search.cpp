@@ -764,6 +764,16 @@ int main(int argc, char **argv)
         for (const Scenario &sc : kScenarios) {
             if (!only.isEmpty() && !only.contains(sc.name))
                 continue;
+            if (sc.name == QLatin1String("search-report")) {
+                // Each run of the program prints under a key of its own, and
+                // the rows of earlier runs stay for a day: the table starts
+                // empty, as on a day's first print.
+                DbConnection db;
+                if (!db.open(s, &error) || !db.execute(QStringLiteral("DELETE FROM PrintSearchResult"), {}, &error)) {
+                    out << "PrintSearchResult cannot be emptied: " << error << Qt::endl;
+                    return 1;
+                }
+            }
             const Figures p = runScenario(self, sc.name, t.file, t.pg, clicks);
             Figures raw;
             if (sc.raw && p.ok)

@@ -11,6 +11,8 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 ConnectionRef gConnection;
 
 namespace {
@@ -181,6 +183,16 @@ QStringList sqliteSessionPragmas()
 bool DbConnection::isOpen() const
 {
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+sqlite3 *DbConnection::sqliteHandle() const
+{
+    if (m_postgres || !isOpen())
+        return nullptr;
+    const QVariant handle = database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(handle.data());
+    return nullptr;
 }
 
 QSqlDatabase DbConnection::database() const

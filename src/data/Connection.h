@@ -34,6 +34,9 @@ public:
     bool isOpen() const;
     bool isPostgres() const { return m_postgres; }
     QSqlDatabase database() const;
+    // The SQLite connection itself, for reading and writing long lists
+    // without an object per value; null on other databases.
+    struct sqlite3 *sqliteHandle() const;
     QString connectionName() const { return m_name; }
 
     // Runs a statement with bound values (insert, update, delete).

@@ -7,14 +7,6 @@
 #include <QVariant>
 
 namespace {
-sqlite3 *sqliteHandle(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(handle.data());
-    return nullptr;
-}
-
 QString sqliteError(sqlite3 *db)
 {
     return QString::fromUtf8(sqlite3_errmsg(db));
@@ -85,7 +77,7 @@ bool RowReader::open(const ConnectionRef &connection, const QString &sql, const 
             *error = QStringLiteral("The connection is not open.");
         return false;
     }
-    if (sqlite3 *db = connection->isPostgres() ? nullptr : sqliteHandle(connection->database())) {
+    if (sqlite3 *db = connection->sqliteHandle()) {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
