@@ -626,18 +626,26 @@ constexpr double kReportGoalMs = 3000;
 
 int g_pass = 0, g_fail = 0;
 
+// One figure with its goal; an empty goalText: a figure without a goal.
 void line(const QString &what, double value, const QString &unit, double raw, double goal, const QString &goalText)
 {
     const bool pass = value >= 0 && (goal < 0 || value <= goal);
-    (pass ? g_pass : g_fail)++;
+    if (!goalText.isEmpty())
+        (pass ? g_pass : g_fail)++;
     out << "    " << what.leftJustified(14) << QString::number(value, 'f', 0).rightJustified(8) << ' '
         << unit.leftJustified(3) << "  raw " << (raw < 0 ? QStringLiteral("-") : QString::number(raw, 'f', 0)).rightJustified(7)
-        << ' ' << unit.leftJustified(3) << "  goal " << goalText.leftJustified(34) << (pass ? "pass" : "FAIL")
+        << ' ' << unit.leftJustified(3) << "  goal "
+        << (goalText.isEmpty() ? QStringLiteral("none at this size").leftJustified(34) + QStringLiteral("-")
+                               : goalText.leftJustified(34) + (pass ? QStringLiteral("pass") : QStringLiteral("FAIL")))
         << Qt::endl;
 }
 
+// The reports' goals are set for a list of up to 200,000 rows.
+constexpr int kReportGoalRecords = 200000;
+
 void report(int records, const QString &where, const Scenario &s, const Figures &p, const Figures &raw)
 {
+    const bool reportGoals = records <= kReportGoalRecords;
     out << Qt::endl << records << " records" << where << ", " << s.title;
     if (!p.ok) {
         ++g_fail;
@@ -668,13 +676,13 @@ void report(int records, const QString &where, const Scenario &s, const Figures 
             line(what, value, QStringLiteral("ms"), rawValue, goal, text);
         } else {
             line(what, value, QStringLiteral("ms"), -1, kReportGoalMs,
-                 QStringLiteral("<= %1 ms").arg(kReportGoalMs, 0, 'f', 0));
+                 reportGoals ? QStringLiteral("<= %1 ms").arg(kReportGoalMs, 0, 'f', 0) : QString());
         }
     };
     timeLine(QStringLiteral("first click"), p.first, raw.first);
     timeLine(QStringLiteral("steady clicks"), p.steady, raw.steady);
     line(QStringLiteral("peak memory"), p.peakMB, QStringLiteral("MB"), s.raw && raw.ok ? raw.peakMB : -1, kPeakGoalMB,
-         QStringLiteral("<= %1 MB").arg(kPeakGoalMB, 0, 'f', 0));
+         s.raw || reportGoals ? QStringLiteral("<= %1 MB").arg(kPeakGoalMB, 0, 'f', 0) : QString());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QSqlRecord>
 #include <QUrl>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 ConnectionRef gConnection;
@@ -192,6 +193,16 @@ sqlite3 *DbConnection::sqliteHandle() const
     const QVariant handle = database().driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         return *static_cast<sqlite3 *const *>(handle.data());
+    return nullptr;
+}
+
+pg_conn *DbConnection::postgresHandle() const
+{
+    if (!m_postgres || !isOpen())
+        return nullptr;
+    const QVariant handle = database().driver()->handle();
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0))
+        return *static_cast<pg_conn *const *>(handle.data());
     return nullptr;
 }
 

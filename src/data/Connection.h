@@ -37,6 +37,8 @@ public:
     // The SQLite connection itself, for reading and writing long lists
     // without an object per value; null on other databases.
     struct sqlite3 *sqliteHandle() const;
+    // The same for PostgreSQL; null on other databases.
+    struct pg_conn *postgresHandle() const;
     QString connectionName() const { return m_name; }
 
     // Runs a statement with bound values (insert, update, delete).

@@ -6,6 +6,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <libpq-fe.h>
+
 namespace {
 QString sqliteError(sqlite3 *db)
 {
@@ -54,6 +56,39 @@ QDate parseDay(QByteArrayView t)
         }
     return QDate(parts[0], parts[1], parts[2]);
 }
+// The statement with PostgreSQL's numbered placeholders ($1, $2, ...) in
+// place of the '?' outside quoted texts and names.
+QByteArray numberedPlaceholders(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            out += c;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            out += c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+// The first line of the server's message, as describeError gives it.
+QString postgresError(const char *message)
+{
+    return QString::fromUtf8(message).section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+constexpr unsigned kDateType = 1082; // PostgreSQL's type "date"
+
 } // namespace
 
 QByteArrayView TrimSpacesUtf8(QByteArrayView text)
@@ -94,6 +129,28 @@ bool RowReader::open(const ConnectionRef &connection, const QString &sql, const 
                 return false;
             }
         m_stmt = stmt;
+    } else if (pg_conn *pg = connection->postgresHandle()) {
+        // Values go as text; the server infers their types from the statement.
+        std::vector<QByteArray> texts(size_t(params.size()));
+        std::vector<const char *> values(size_t(params.size()), nullptr);
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant &v = params[i];
+            if (v.isNull())
+                continue;
+            texts[size_t(i)] = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate).toUtf8()
+                                                              : v.toString().toUtf8();
+            values[size_t(i)] = texts[size_t(i)].constData();
+        }
+        PGresult *result = PQexecParams(pg, numberedPlaceholders(sql).constData(), int(params.size()), nullptr,
+                                        values.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+            if (error)
+                *error = postgresError(result ? PQresultErrorMessage(result) : PQerrorMessage(pg));
+            PQclear(result);
+            return false;
+        }
+        m_result = result;
+        m_row = -1;
     } else {
         auto q = std::make_unique<QSqlQuery>(connection->database());
         q->setForwardOnly(true);
@@ -117,6 +174,8 @@ bool RowReader::open(const ConnectionRef &connection, const QString &sql, const 
 
 bool RowReader::next()
 {
+    if (m_result)
+        return ++m_row < PQntuples(m_result);
     if (m_stmt) {
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
@@ -144,6 +203,10 @@ bool RowReader::next()
 QStringList RowReader::columnNames() const
 {
     QStringList names;
+    if (m_result) {
+        for (int i = 0; i < PQnfields(m_result); ++i)
+            names << QString::fromUtf8(PQfname(m_result, i));
+    }
     if (m_stmt) {
         const int n = sqlite3_column_count(m_stmt);
         for (int i = 0; i < n; ++i)
@@ -158,11 +221,15 @@ QStringList RowReader::columnNames() const
 
 bool RowReader::isDate(int column) const
 {
+    if (m_result)
+        return PQftype(m_result, column) == kDateType && !isNull(column);
     return !m_stmt && column >= 0 && column < m_values.size() && m_values[column].typeId() == QMetaType::QDate;
 }
 
 bool RowReader::isNull(int column) const
 {
+    if (m_result)
+        return column < 0 || column >= PQnfields(m_result) || PQgetisnull(m_result, m_row, column);
     if (m_stmt)
         return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
     return column < 0 || column >= m_values.size() || m_values[column].isNull();
@@ -170,6 +237,11 @@ bool RowReader::isNull(int column) const
 
 QByteArrayView RowReader::text(int column) const
 {
+    if (m_result) {
+        if (column < 0 || column >= PQnfields(m_result))
+            return QByteArrayView();
+        return QByteArrayView(PQgetvalue(m_result, m_row, column), PQgetlength(m_result, m_row, column));
+    }
     if (m_stmt) {
         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
         return p ? QByteArrayView(p, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
@@ -187,6 +259,13 @@ QByteArrayView RowReader::text(int column) const
 
 qint64 RowReader::integer(int column, bool *ok) const
 {
+    if (m_result) {
+        bool isNumber = false;
+        const qint64 n = isNull(column) ? 0 : QByteArray(text(column).toByteArray()).toLongLong(&isNumber);
+        if (ok)
+            *ok = isNumber;
+        return n;
+    }
     if (m_stmt) {
         const bool isInteger = sqlite3_column_type(m_stmt, column) == SQLITE_INTEGER;
         if (ok)
@@ -203,6 +282,8 @@ qint64 RowReader::integer(int column, bool *ok) const
 
 QDate RowReader::date(int column) const
 {
+    if (m_result)
+        return isNull(column) ? QDate() : parseDay(text(column));
     if (m_stmt)
         return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT ? parseDay(text(column)) : QDate();
     if (column < 0 || column >= m_values.size())
@@ -213,6 +294,10 @@ QDate RowReader::date(int column) const
 
 void RowReader::close()
 {
+    if (m_result) {
+        PQclear(m_result);
+        m_result = nullptr;
+    }
     if (m_stmt) {
         sqlite3_finalize(m_stmt);
         m_stmt = nullptr;

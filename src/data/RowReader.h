@@ -12,8 +12,9 @@
 
 // Reads the rows of a statement forward only and hands out each value as
 // UTF-8 text, so that a list of a million rows is filled without an object
-// per value. On SQLite it steps the statement itself; on other databases it
-// reads through Qt. Like a RecordSet it keeps its connection alive until it
+// per value. On SQLite it steps the statement itself, on PostgreSQL it takes
+// the answer in the database's own text form; on other databases it reads
+// through Qt. Like a RecordSet it keeps its connection alive until it
 // is closed.
 class RowReader
 {
@@ -45,6 +46,8 @@ public:
 private:
     ConnectionRef m_connection; // declared first, so the statements go before it
     sqlite3_stmt *m_stmt = nullptr;
+    struct pg_result *m_result = nullptr; // PostgreSQL: the whole answer
+    int m_row = -1;
     std::unique_ptr<QSqlQuery> m_query;
     QVariantList m_values;                // the current row, when read through Qt
     mutable std::vector<QByteArray> m_utf8; // its values as text, made when asked for

@@ -2,11 +2,10 @@
 
 #include "data/Connection.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QUuid>
 
 #include <array>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace SearchResultCopy {
@@ -69,6 +68,76 @@ bool writeSqlite(DbConnection &connection, const QString &key, int rowCount,
     return true;
 }
 
+// On PostgreSQL the rows stream to the server in one COPY, each value in
+// COPY's text form, inside the print's transaction: one round trip in place
+// of one per block of rows.
+bool writePostgres(DbConnection &connection, const QString &key, int rowCount,
+                   const std::function<QString(int row, int column)> &cell, QString *error)
+{
+    pg_conn *pg = connection.postgresHandle();
+    if (!pg) {
+        if (error)
+            *error = QStringLiteral("The PostgreSQL connection cannot be reached.");
+        return false;
+    }
+    auto serverError = [&](const char *message) {
+        if (error)
+            *error = QString::fromUtf8(message).section(QLatin1Char('\n'), 0, 0).trimmed();
+        return false;
+    };
+    PGresult *start = PQexec(pg, "COPY PrintSearchResult (PrintKey, Title1, Title2, DocDate, FollowUpDate, "
+                                 "Bookmark, Remarks, FileNumber, FilePath) FROM STDIN");
+    const bool copying = PQresultStatus(start) == PGRES_COPY_IN;
+    if (!copying) {
+        serverError(start ? PQresultErrorMessage(start) : PQerrorMessage(pg));
+        PQclear(start);
+        return false;
+    }
+    PQclear(start);
+
+    // A value in COPY's text form: the backslash, tab and line breaks escaped.
+    auto put = [](QByteArray &out, const QByteArray &value) {
+        for (const char c : value) {
+            switch (c) {
+            case '\\': out.append("\\\\"); break;
+            case '\t': out.append("\\t"); break;
+            case '\n': out.append("\\n"); break;
+            case '\r': out.append("\\r"); break;
+            default: out.append(c);
+            }
+        }
+    };
+    const QByteArray keyText = key.toUtf8();
+    QByteArray buffer;
+    bool sent = true;
+    for (int row = 0; sent && row < rowCount; ++row) {
+        put(buffer, keyText);
+        for (int column = 0; column < ColumnCount; ++column) {
+            buffer.append('\t');
+            put(buffer, cell(row, column).toUtf8()); // an empty text stays one, never NULL
+        }
+        buffer.append('\n');
+        if (buffer.size() >= 1 << 16 || row == rowCount - 1) {
+            sent = PQputCopyData(pg, buffer.constData(), int(buffer.size())) == 1;
+            buffer.clear();
+        }
+    }
+    if (PQputCopyEnd(pg, sent ? nullptr : "the rows could not be sent") != 1)
+        sent = false;
+    bool ok = sent;
+    QString failure = sent ? QString() : QString::fromUtf8(PQerrorMessage(pg));
+    while (PGresult *result = PQgetResult(pg)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && ok) {
+            ok = false;
+            failure = QString::fromUtf8(PQresultErrorMessage(result));
+        }
+        PQclear(result);
+    }
+    if (!ok)
+        return serverError(failure.toUtf8().constData());
+    return true;
+}
+
 } // namespace
 
 bool Write(DbConnection &connection, const QString &key, int rowCount,
@@ -83,52 +152,9 @@ bool Write(DbConnection &connection, const QString &key, int rowCount,
         return false;
     bool ok = connection.execute(clear, {key}, error);
 
-    if (ok && !connection.isPostgres()) {
-        ok = writeSqlite(connection, key, rowCount, cell, error);
-        rowCount = 0; // written
-    }
-
-    // Rows go in blocks of this many per statement, so that a shared
-    // database gets few round trips.
-    constexpr int kBlock = 100;
-    auto insertText = [](int rows) {
-        QString sql = QStringLiteral("INSERT INTO PrintSearchResult (PrintKey, Title1, Title2, DocDate, FollowUpDate, "
-                                     "Bookmark, Remarks, FileNumber, FilePath) VALUES ");
-        for (int i = 0; i < rows; ++i)
-            sql += i == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        return sql;
-    };
-    if (ok) {
-        QSqlQuery full(connection.database());
-        bool prepared = false;
-        for (int start = 0; ok && start < rowCount; start += kBlock) {
-            const int n = std::min(kBlock, rowCount - start);
-            QSqlQuery partial(connection.database());
-            QSqlQuery &q = n == kBlock ? full : partial;
-            if (n != kBlock || !prepared) {
-                if (!q.prepare(insertText(n))) {
-                    if (error)
-                        *error = describeError(q.lastError());
-                    ok = false;
-                    break;
-                }
-                prepared = prepared || n == kBlock;
-            }
-            for (int row = start; row < start + n; ++row) {
-                q.addBindValue(key);
-                for (int column = 0; column < ColumnCount; ++column) {
-                    // An empty text is stored as one, never as NULL.
-                    const QString text = cell(row, column);
-                    q.addBindValue(text.isNull() ? QStringLiteral("") : text);
-                }
-            }
-            if (!q.exec()) {
-                if (error)
-                    *error = describeError(q.lastError());
-                ok = false;
-            }
-        }
-    }
+    if (ok)
+        ok = connection.isPostgres() ? writePostgres(connection, key, rowCount, cell, error)
+                                     : writeSqlite(connection, key, rowCount, cell, error);
     ok = ok && connection.commitTrans(error);
     if (!ok)
         connection.rollbackTrans();

@@ -585,6 +585,9 @@ void TestSearchDocument::printWritesRowsInOrder()
         QVERIFY(addRecord(f, r));
     }
     QVERIFY(f.exec("COMMIT"));
+    // Texts with the characters that a copy of rows has to carry whole.
+    QVERIFY(f.exec("UPDATE Tavelin SET Remarks = ?, Bookmark = ? WHERE IndexID = 2",
+                   {QString::fromUtf8("tab\there\nnext line\r\nback\\slash \\N \u00e9\U0001F4C4"), "\\."}));
 
     frmSearchDocument w;
     QStringList labels;
