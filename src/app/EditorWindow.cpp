@@ -62,6 +62,7 @@ void EditorWindow::ResetForm()
         list->setVisible(false);
     ClearFields();
     mEditMode = false;
+    ResetDefaults();
 }
 
 void EditorWindow::ClearFields()

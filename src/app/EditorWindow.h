@@ -78,6 +78,9 @@ protected:
     // Called after ClearFields cleared the text and combo boxes, for any
     // further field of the window.
     virtual void ClearOtherFields() {}
+    // Called at the end of ResetForm, for fields whose state for a new record
+    // is not empty (a box ticked by default).
+    virtual void ResetDefaults() {}
 
     // Helpers for WriteRecord: run the statement; an update must change
     // exactly one row, else the record was removed meanwhile.
