@@ -1,4 +1,6 @@
 // The child windows the main window opens, by name. Each window adds its line.
+#include "admin/frmDataBackup.h"
+#include "admin/frmLoginDetails.h"
 #include "app/ChildWindow.h"
 #include "index/frmIndexDocument.h"
 #include "index/frmSearchDocument.h"
@@ -25,6 +27,8 @@ const QHash<QString, Factory> &factories()
         {QStringLiteral("frmFile"), [] { return new frmFile; }},
         {QStringLiteral("frmSearchDocument"), [] { return new frmSearchDocument; }},
         {QStringLiteral("frmIndexDocument"), [] { return new frmIndexDocument; }},
+        {QStringLiteral("frmLoginDetails"), [] { return new frmLoginDetails; }},
+        {QStringLiteral("frmDataBackup"), [] { return new frmDataBackup; }},
     };
     return table;
 }

@@ -125,6 +125,40 @@ const QPixmap &workspacePicture()
     return pm;
 }
 
+QPixmap databasePicture()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor edge(0x3a, 0x4a, 0x5c);
+    const QColor body(0x6f, 0x9c, 0xc8);
+    const QColor top(0xb8, 0xd4, 0xee);
+    const qreal left = 5, right = 27, rim = 5; // rim: half the height of an ellipse
+    QLinearGradient side(left, 0, right, 0);
+    side.setColorAt(0.0, body.darker(115));
+    side.setColorAt(0.45, body.lighter(120));
+    side.setColorAt(1.0, body.darker(130));
+    // The body: the side walls and the bottom curve.
+    QPainterPath wall;
+    wall.moveTo(left, 7);
+    wall.lineTo(left, 25);
+    wall.arcTo(QRectF(left, 25 - rim, right - left, 2 * rim), 180, 180);
+    wall.lineTo(right, 7);
+    wall.closeSubpath();
+    p.setPen(QPen(edge, 1));
+    p.setBrush(side);
+    p.drawPath(wall);
+    // Two bands round the body: the records inside.
+    p.setBrush(Qt::NoBrush);
+    for (qreal y : {13.0, 19.0})
+        p.drawArc(QRectF(left, y - rim, right - left, 2 * rim), 180 * 16, 180 * 16);
+    // The lid.
+    p.setBrush(top);
+    p.drawEllipse(QRectF(left, 7 - rim, right - left, 2 * rim));
+    return pm;
+}
+
 QPixmap aboutPicture(const QSize &size)
 {
     QPixmap pm(size);

@@ -30,6 +30,10 @@ const QPixmap &workspacePicture();
 // The face of the about box.
 QPixmap aboutPicture(const QSize &size);
 
+// A database cylinder (32 x 32, transparent around it): the backup
+// window's decoration.
+QPixmap databasePicture();
+
 // The pointing hand over the main window's buttons (32 x 32, black and
 // white, hot spot 7 from the left and 1 from the top).
 const QCursor &handCursor();
