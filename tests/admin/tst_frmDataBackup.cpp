@@ -368,6 +368,7 @@ void TestDataBackup::backupFails_data()
     QTest::newRow("missing folder") << "missing";
     QTest::newRow("read-only folder") << "read-only";
     QTest::newRow("disk full") << "full";
+    QTest::newRow("onto the database itself") << "itself";
 }
 
 void TestDataBackup::backupFails()
@@ -403,6 +404,9 @@ void TestDataBackup::backupFails()
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         if (access(QFile::encodeName(folder).constData(), W_OK) == 0)
             QSKIP("this user may write into read-only folders");
+    } else if (kind == QLatin1String("itself")) {
+        // The settings name the file that the copy would replace.
+        AppSettings::setValue(QStringLiteral("Database/File"), folder + QStringLiteral("/Backup.db"));
     } else if (kind == QLatin1String("full")) {
         // Files of this process cannot grow beyond 64 KiB: the copy meets a
         // full disk half-way.
