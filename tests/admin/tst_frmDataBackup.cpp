@@ -24,6 +24,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -100,6 +103,23 @@ bool writeLocked(const QString &file)
     }
     QSqlDatabase::removeDatabase(name);
     return locked;
+}
+
+// Sets or clears the folder's immutable flag, which keeps even the
+// superuser from creating, renaming or removing files in it.
+bool setImmutable(const QString &folder, bool on)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
 }
 
 QByteArray fileHash(const QString &path)
@@ -398,11 +418,14 @@ void TestDataBackup::backupFails()
     const auto restore = qScopeGuard([&] {
         setrlimit(RLIMIT_FSIZE, &oldLimit);
         std::signal(SIGXFSZ, SIG_DFL);
+        if (kind == QLatin1String("read-only"))
+            setImmutable(folder, false);
         QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     });
     if (kind == QLatin1String("read-only")) {
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        if (access(QFile::encodeName(folder).constData(), W_OK) == 0)
+        // The superuser writes into read-only folders; not into immutable ones.
+        if (access(QFile::encodeName(folder).constData(), W_OK) == 0 && !setImmutable(folder, true))
             QSKIP("this user may write into read-only folders");
     } else if (kind == QLatin1String("itself")) {
         // The settings name the file that the copy would replace.
