@@ -11,6 +11,7 @@
 #include "data/TavelinDE.h"
 #include "platform/Environment.h"
 #include "platform/MessageBox.h"
+#include "platform/TextBoxes.h"
 #include "platform/WaitCursor.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ frmDataBackup::frmDataBackup(QWidget *parent)
 {
     ChildWindowPrologue(this);
     ui->setupUi(this);
+    ApplyTextLimits(this);
     ui->ImgDatabase->setPixmap(Pictures::databasePicture());
     connect(ui->cmd, &QPushButton::clicked, this, &frmDataBackup::cmd_Click);
     connect(ui->cmdBrowse, &QPushButton::clicked, this, &frmDataBackup::cmdBrowse_Click);

@@ -2,6 +2,7 @@
 #include "ui_frmAbout.h"
 
 #include "app/Pictures.h"
+#include "platform/TextBoxes.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,16 +18,17 @@ frmAbout::ShowHandler &showHandler()
 
 frmAbout::frmAbout(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    , ui(new Ui::frmAbout)
+    , ui(std::make_unique<Ui::frmAbout>())
 {
     ui->setupUi(this);
+    ApplyTextLimits(this);
     setFixedSize(size());
     setModal(true);
     ui->lblClose->setCursor(Pictures::handCursor());
     ui->lblClose->installEventFilter(this);
 }
 
-frmAbout::~frmAbout() { delete ui; }
+frmAbout::~frmAbout() = default;
 
 void frmAbout::setShowHandler(ShowHandler handler) { showHandler() = std::move(handler); }
 

@@ -9,6 +9,7 @@
 #include "data/Rights.h"
 #include "platform/MessageBox.h"
 #include "platform/PasswordBox.h"
+#include "platform/TextBoxes.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -16,9 +17,10 @@
 
 frmLogin::frmLogin(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
-    , ui(new Ui::frmLogin)
+    , ui(std::make_unique<Ui::frmLogin>())
 {
     ui->setupUi(this);
+    ApplyTextLimits(this);
     setFixedSize(size());
     setModal(false);
     SetPasswordBox(ui->txtPassword);
@@ -32,7 +34,7 @@ frmLogin::frmLogin(QWidget *parent)
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
 }
 
-frmLogin::~frmLogin() { delete ui; }
+frmLogin::~frmLogin() = default;
 
 void frmLogin::showEvent(QShowEvent *event)
 {

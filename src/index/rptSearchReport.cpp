@@ -1,5 +1,6 @@
 #include "index/rptSearchReport.h"
 
+#include "data/SearchResultCopy.h"
 #include "data/TavelinDE.h"
 
 using Report::field;
@@ -33,8 +34,10 @@ Report::Layout rptSearchReportLayout()
     l.pageHeader.height = 35;
     l.pageHeader.elements
         << hline(QStringLiteral("Line2"), 1, 0, w)
-        << label(QStringLiteral("lblDocTitle1"), QRectF(c1.x, 4, c1.w, lh), QStringLiteral("Title 1 / Title 2"), bold)
-        << label(QStringLiteral("lblDocTitle2"), QRectF(c1.x, 4 + lh, c1.w, lh), QStringLiteral("Title 1 / Title 2"), bold)
+        // The title headings are captions of any length: they grow to show them whole.
+        << label(QStringLiteral("lblDocTitle1"), QRectF(c1.x, 4, c1.w, lh), QStringLiteral("Title 1 / Title 2"), bold, true)
+        << label(QStringLiteral("lblDocTitle2"), QRectF(c1.x, 4 + lh, c1.w, lh), QStringLiteral("Title 1 / Title 2"), bold,
+                 true)
         << label(QStringLiteral("Label3"), QRectF(c2.x, 4, c2.w, 2 * lh), QStringLiteral("Doc. Dt / Follow-Up Dt."), bold, true)
         << label(QStringLiteral("Label5"), QRectF(c3.x, 4, c3.w, lh), QStringLiteral("Bookmark / Remarks:"), bold)
         << label(QStringLiteral("Label4"), QRectF(c4.x, 4, c4.w, lh), QStringLiteral("File Number / File Path"), bold)
@@ -67,7 +70,9 @@ bool ShowSearchReport(const QString &queryText, const QString &docTitle1Label, c
 {
     // The report exists once for the run; its labels keep their last texts.
     static Report::Layout report = rptSearchReportLayout();
-    return ShowDataReport(TavelinDE::instance().rscmdSearchResult, report, [&](Report::Layout &r) {
+    DERecordset &rows = TavelinDE::instance().rscmdSearchResult;
+    rows.setParameters({SearchResultCopy::runKey()});
+    return ShowDataReport(rows, report, [&](Report::Layout &r) {
         r.setLabel(QStringLiteral("lblQuery"), queryText);
         r.setLabel(QStringLiteral("lblDocTitle1"), docTitle1Label);
         r.setLabel(QStringLiteral("lblDocTitle2"), docTitle2Label);

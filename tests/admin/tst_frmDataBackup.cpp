@@ -5,7 +5,6 @@
 #include "admin/frmDataBackup.h"
 #include "data/Connection.h"
 #include "data/DatabaseFile.h"
-#include "data/SqliteFunctions.h"
 #include "data/TavelinDE.h"
 #include "platform/Settings.h"
 
@@ -37,17 +36,6 @@ const QString Question = QStringLiteral("Are you sure to proceed with Backup ?")
 const QString BackedUp = QStringLiteral("Backup Successfull.");
 const QString Sound = QStringLiteral("Your Database is OK.");
 
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    T *c = window->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
-void press(QWidget *window, const char *button) { control<QPushButton>(window, button)->click(); }
-
 QString database(const Fixture &f) { return f.folder() + QStringLiteral("/Database/Tavelin.db"); }
 
 // Adds index records with keys from..to, each with a long title.
@@ -62,8 +50,8 @@ void addRecords(Fixture &f, int from, int to)
              qPrintable(f.lastError));
 }
 
-// Opens a SQLite file on a connection of its own and answers the first
-// column of each row of the statement.
+// Opens a SQLite file on a plain connection of its own (none of the
+// program's functions) and answers the first column of each row.
 QStringList query(const QString &file, const QString &sql)
 {
     QStringList out;
@@ -72,8 +60,7 @@ QStringList query(const QString &file, const QString &sql)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        QString error;
-        if (db.open() && registerSqliteFunctions(db, &error)) {
+        if (db.open()) {
             QSqlQuery q(db);
             if (q.exec(sql))
                 while (q.next())

@@ -9,6 +9,7 @@
 #include "data/Passwords.h"
 #include "data/Rights.h"
 #include "platform/Environment.h"
+#include "platform/TextBoxes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,17 +37,6 @@ const QString NoModify = QStringLiteral("You donot have rights to Modify data.")
 const QString Duplicate = QStringLiteral("Duplicate username not allowed.");
 
 // The named control of the window; a missing one ends the test program.
-template <typename T>
-T *control(QWidget *window, const char *name)
-{
-    T *c = window->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
-void press(QWidget *window, const char *button) { control<QPushButton>(window, button)->click(); }
-
 struct UsersWindow
 {
     frmLoginDetails w;
@@ -78,7 +68,7 @@ struct UsersWindow
     // Edit, then a double-click on the entry with this text.
     void load(const QString &entry)
     {
-        press(&w, "cmd_1");
+        press(&w, 1);
         const auto found = list->findItems(entry, Qt::MatchExactly);
         QVERIFY(!found.isEmpty());
         list->setCurrentItem(found.first());
@@ -170,15 +160,15 @@ void TestLoginDetails::opens()
     QCOMPARE(u.boxes(), QStringLiteral("100"));
     QVERIFY(u.list->isHidden());
     QCOMPARE(u.list->toolTip(), QStringLiteral("Double click a record to edit"));
-    QCOMPARE(u.name->maxLength(), 25);
-    QCOMPARE(u.password->maxLength(), 25);
+    QCOMPARE(TextLimit(u.name), 25);
+    QCOMPARE(TextLimit(u.password), 25);
     QCOMPARE(u.password->echoMode(), QLineEdit::Password);
     QCOMPARE(u.password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, u.password), int('$'));
     QVERIFY(!u.password->testAttribute(Qt::WA_InputMethodEnabled));
     for (QCheckBox *box : {u.view, u.save, u.modify})
         QCOMPARE(box->text(), QString());
     for (int i = 0; i < 4; ++i)
-        QVERIFY(!control<QPushButton>(&u.w, qPrintable(QStringLiteral("cmd_%1").arg(i)))->isDefault());
+        QVERIFY(!control<QPushButton>(&u.w, QStringLiteral("cmd_%1").arg(i))->isDefault());
 
     // Keyboard order: the buttons from the right, then the fields; the
     // window opens with the focus on Close.
@@ -225,7 +215,7 @@ void TestLoginDetails::rightsBoxes()
     u.w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&u.w));
     for (const QString &name : clicks) {
-        QWidget *target = control<QWidget>(&u.w, qPrintable(name));
+        QWidget *target = control<QWidget>(&u.w, name);
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     }
     QCOMPARE(u.boxes(), boxes);
@@ -315,7 +305,7 @@ void TestLoginDetails::saveSequence()
     u.name->setText(name);
     u.password->setText(password);
     u.tick(ticked);
-    press(&u.w, "cmd_2");
+    press(&u.w, 2);
 
     const QList<RecordedMessage> shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
@@ -348,7 +338,7 @@ void TestLoginDetails::savedUserLogsIn()
         u.name->setText(QStringLiteral("Carol"));
         u.password->setText(QStringLiteral("first pw"));
         u.tick(QStringLiteral("Save"));
-        press(&u.w, "cmd_2");
+        press(&u.w, 2);
         QCOMPARE(f.takeTexts(), QStringList{Saved});
     }
     QCOMPARE(logIn(f, "Carol", "first pw"), QStringList{"logged in"});
@@ -364,7 +354,7 @@ void TestLoginDetails::savedUserLogsIn()
         u.load(QStringLiteral("Carol"));
         QCOMPARE(u.password->text(), QString());
         u.password->setText(QStringLiteral("second"));
-        press(&u.w, "cmd_2");
+        press(&u.w, 2);
         QCOMPARE(f.takeTexts(), QStringList{Saved});
     }
     QCOMPARE(logIn(f, "Carol", "first pw"), QStringList{"Invalid Username or Password."});
@@ -378,7 +368,7 @@ void TestLoginDetails::savedUserLogsIn()
         UsersWindow u;
         u.load(QStringLiteral("Carol"));
         u.tick(QStringLiteral("Modify"));
-        press(&u.w, "cmd_2");
+        press(&u.w, 2);
         QCOMPARE(f.takeTexts(), QStringList{Saved});
     }
     QCOMPARE(storedHash(f, 2), hash);
@@ -395,10 +385,10 @@ void TestLoginDetails::noPasswordInTheClear()
     UsersWindow u;
     u.name->setText(QStringLiteral("Carol"));
     u.password->setText(passwords[0]);
-    press(&u.w, "cmd_2");
+    press(&u.w, 2);
     u.load(QStringLiteral("Carol"));
     u.password->setText(passwords[1]);
-    press(&u.w, "cmd_2");
+    press(&u.w, 2);
     QCOMPARE(f.takeTexts(), QStringList({Saved, Saved}));
 
     QCOMPARE(f.rows(QStringLiteral("SELECT UserID FROM Logins")).size(), 2);
@@ -431,7 +421,7 @@ void TestLoginDetails::listAndLoad()
     UsersWindow u;
     u.name->setText(QStringLiteral("typed"));
     u.password->setText(QStringLiteral("typed"));
-    press(&u.w, "cmd_1");
+    press(&u.w, 1);
     QVERIFY(!u.list->isHidden());
     // Descending by the stored names (Zvxr, obo, Naan, Mrq), shown in the clear.
     QCOMPARE(u.listed(), QStringList({"Mike", "bob", "Anna", "Zed"}));
@@ -458,7 +448,7 @@ void TestLoginDetails::listAndLoad()
 
     // Reset: a new user again, Only View ticked.
     u.modify->setChecked(true);
-    press(&u.w, "cmd_0");
+    press(&u.w, 0);
     QCOMPARE(u.name->text(), QString());
     QCOMPARE(u.boxes(), QStringLiteral("100"));
     QVERIFY(!u.w.editMode());
@@ -477,7 +467,7 @@ void TestLoginDetails::failures()
     QVERIFY(f.exec(QStringLiteral("ALTER TABLE Logins RENAME COLUMN UserName TO Nm")));
     u.name->setText(QStringLiteral("Carol"));
     u.password->setText(QStringLiteral("pw"));
-    press(&u.w, "cmd_2");
+    press(&u.w, 2);
     QList<RecordedMessage> shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].icon, Msg::Icon::Critical);
@@ -486,7 +476,7 @@ void TestLoginDetails::failures()
     QVERIFY(!gConnection);
 
     f.breakDatabase();
-    press(&u.w, "cmd_2");
+    press(&u.w, 2);
     shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown[0].text.startsWith(QLatin1String("Database not found !")));
@@ -569,7 +559,7 @@ static int workstation(int argc, char **argv)
         std::fflush(stdout);
         while (!QFile::exists(folder + QStringLiteral("/go")))
             QThread::msleep(2);
-        press(&u.w, "cmd_2");
+        press(&u.w, 2);
     }
     std::printf("%s\n", message.toUtf8().constData());
     return 0;

@@ -4,6 +4,7 @@
 #include "app/MDI.h"
 #include "app/frmLogin.h"
 #include "data/Rights.h"
+#include "platform/TextBoxes.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -30,9 +31,8 @@ namespace {
 struct LoginWindow
 {
     frmLogin w;
-    QLineEdit *user = w.findChild<QLineEdit *>("txtUserName");
-    QLineEdit *password = w.findChild<QLineEdit *>("txtPassword");
-    QPushButton *login = w.findChild<QPushButton *>("cmdLogin");
+    QLineEdit *user = control<QLineEdit>(&w, "txtUserName");
+    QLineEdit *password = control<QLineEdit>(&w, "txtPassword");
 
     void type(const QString &u, const QString &p)
     {
@@ -72,12 +72,12 @@ void TestLogin::layout()
     LoginWindow l;
     QCOMPARE(l.w.windowTitle(), QString("Tavelin Login"));
     QVERIFY(l.w.windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(l.user->maxLength(), 50);
-    QCOMPARE(l.password->maxLength(), 50);
+    QCOMPARE(TextLimit(l.user), 50);
+    QCOMPARE(TextLimit(l.password), 50);
     QCOMPARE(l.password->echoMode(), QLineEdit::Password);
     QCOMPARE(l.password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, l.password), int('$'));
-    QVERIFY(l.login->isDefault());
-    QCOMPARE(l.w.findChild<QPushButton *>("cmdCancel")->text(), QString("Cancel"));
+    QVERIFY(control<QPushButton>(&l.w, "cmdLogin")->isDefault());
+    QCOMPARE(control<QPushButton>(&l.w, "cmdCancel")->text(), QString("Cancel"));
     // Tab order: name, password, Login, Cancel.
     QCOMPARE(l.user->nextInFocusChain(), static_cast<QWidget *>(l.password));
 }
@@ -117,7 +117,7 @@ void TestLogin::attempts()
     LoginWindow l;
     l.w.show();
     l.type(user, password);
-    QTest::mouseClick(l.login, Qt::LeftButton);
+    press(&l.w, "cmdLogin");
     QCOMPARE(f.takeTexts(), messages);
     QCOMPARE(mainWindow() != nullptr, loggedIn);
     QCOMPARE(l.w.isVisible(), !loggedIn);
@@ -156,7 +156,7 @@ void TestLogin::unreachableDatabase()
     LoginWindow l;
     l.w.show();
     l.type("Admin", "secret");
-    QTest::mouseClick(l.login, Qt::LeftButton);
+    press(&l.w, "cmdLogin");
     const auto m = f.takeMessages();
     QCOMPARE(m.size(), 1);
     QVERIFY(m[0].text.startsWith("Database not found !"));
@@ -173,11 +173,11 @@ void TestLogin::lookupFailure()
 {
     // The lookup itself fails: its error (critical), then the refusal.
     Fixture f;
-    QVERIFY(f.exec("DROP TABLE Logins"));
+    QVERIFY(f.exec("ALTER TABLE Logins RENAME COLUMN Password TO Secret"));
     LoginWindow l;
     l.w.show();
     l.type("Admin", "secret");
-    QTest::mouseClick(l.login, Qt::LeftButton);
+    press(&l.w, "cmdLogin");
     const auto m = f.takeMessages();
     QCOMPARE(m.size(), 2);
     QCOMPARE(m[0].icon, Msg::Icon::Critical);

@@ -3,6 +3,9 @@
 #include "common/Fixture.h"
 
 #include "data/Connection.h"
+#include "data/DbSettings.h"
+#include "data/SearchResultCopy.h"
+#include "index/rptSearchReport.h"
 #include "index/SearchResultModel.h"
 #include "index/frmSearchDocument.h"
 #include "platform/ClickComboBox.h"
@@ -17,6 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTableView>
 #include <QtTest>
 
@@ -69,15 +75,6 @@ void addRecords(Fixture &f)
         QVERIFY2(addRecord(f, r), qPrintable(f.lastError));
 }
 
-template <typename T>
-T *child(QWidget &w, const QString &name)
-{
-    auto *c = w.findChild<T *>(name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return c;
-}
-
 // Runs "control=value" actions the way a user would: picks a combo entry by
 // its text, types into a text box, sets a date picker (an empty value unticks it).
 void act(QWidget &w, const QString &action)
@@ -85,14 +82,14 @@ void act(QWidget &w, const QString &action)
     const QString name = action.section(QLatin1Char('='), 0, 0);
     const QString value = action.section(QLatin1Char('='), 1);
     if (name.startsWith(QLatin1String("cbo"))) {
-        auto *box = child<ClickComboBox>(w, name);
+        auto *box = control<ClickComboBox>(&w, name);
         const int i = box->findText(value);
         QVERIFY2(i >= 0, qPrintable(action));
         box->setListIndex(i);
     } else if (name.startsWith(QLatin1String("txt"))) {
-        child<QLineEdit>(w, name)->setText(value);
+        control<QLineEdit>(&w, name)->setText(value);
     } else if (name.startsWith(QLatin1String("dtp"))) {
-        auto *p = child<NullableDatePicker>(w, name);
+        auto *p = control<NullableDatePicker>(&w, name);
         if (value.isEmpty()) {
             if (p->hasDate())
                 p->checkBox()->click();
@@ -102,7 +99,7 @@ void act(QWidget &w, const QString &action)
             p->dateEdit()->setDate(QDate::fromString(value, Qt::ISODate));
         }
     } else if (name == QLatin1String("click")) {
-        child<QPushButton>(w, value)->click();
+        press(&w, value);
     } else {
         QFAIL(qPrintable(action));
     }
@@ -128,6 +125,7 @@ private slots:
     void search_data();
     void search();
     void listColumnsAndCount();
+    void resultListFitsWindow();
     void missingPaperFileKeepsRowsRead();
     void pickerPairing_data();
     void pickerPairing();
@@ -135,6 +133,7 @@ private slots:
     void openDocument();
     void openDocumentWithRealProgram();
     void printWritesRowsInOrder();
+    void twoWorkstationsPrint();
     void printLabels_data();
     void printLabels();
     void printFailureKeepsPreviousRows();
@@ -219,18 +218,18 @@ void TestSearchDocument::search()
                        "VALUES ('Owner`s kind ', 'Group', 'Part', 'Leaf', ' Subject', '')"));
     frmSearchDocument w;
     if (captions) {
-        QCOMPARE(child<QLabel>(w, "lblDocType")->text(), QString("Owner`s kind :"));
-        QCOMPARE(child<QLabel>(w, "lblTitle1")->text(), QString("Subject :"));
-        QCOMPARE(child<QLabel>(w, "lblTitle2")->text(), QString(" :"));
+        QCOMPARE(control<QLabel>(&w, "lblDocType")->text(), QString("Owner`s kind :"));
+        QCOMPARE(control<QLabel>(&w, "lblTitle1")->text(), QString("Subject :"));
+        QCOMPARE(control<QLabel>(&w, "lblTitle2")->text(), QString(" :"));
     } else {
-        QCOMPARE(child<QLabel>(w, "lblDocChildCat")->text(), QString("Doc. Child Category :"));
+        QCOMPARE(control<QLabel>(&w, "lblDocChildCat")->text(), QString("Doc. Child Category :"));
     }
     for (const QString &a : actions)
         act(w, a);
     act(w, "click=cmdSearch");
     QCOMPARE(listedIds(w), ids);
     QCOMPARE(w.queryText(), queryText);
-    QCOMPARE(child<QLabel>(w, "lblNoOfRecords")->text(), QString("(%1 Record/s found)").arg(ids.size()));
+    QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(%1 Record/s found)").arg(ids.size()));
     QCOMPARE(f.takeTexts(), QStringList());
 }
 
@@ -240,14 +239,14 @@ void TestSearchDocument::listColumnsAndCount()
     addRecords(f);
     Env::setToday(QDate(2012, 2, 29));
     frmSearchDocument w;
-    auto *list = child<QTableView>(w, "lstList");
+    auto *list = control<QTableView>(&w, "lstList");
     QVERIFY(list->isColumnHidden(0));
     QVERIFY(list->isColumnHidden(8));
     QCOMPARE(list->toolTip(), QString("Double click a record to quickly view its contents"));
     // The cascade boxes start empty; the others hold their lists without a selection.
-    QCOMPARE(child<ClickComboBox>(w, "cboDocSubCategory")->count(), 0);
-    QCOMPARE(child<ClickComboBox>(w, "cboDocType")->count(), 2);
-    QCOMPARE(child<ClickComboBox>(w, "cboDocType")->currentIndex(), -1);
+    QCOMPARE(control<ClickComboBox>(&w, "cboDocSubCategory")->count(), 0);
+    QCOMPARE(control<ClickComboBox>(&w, "cboDocType")->count(), 2);
+    QCOMPARE(control<ClickComboBox>(&w, "cboDocType")->currentIndex(), -1);
 
     act(w, "txtTitle1=owner");
     act(w, "click=cmdSearch");
@@ -262,9 +261,9 @@ void TestSearchDocument::listColumnsAndCount()
     act(w, "click=cmd_0");
     QCOMPARE(w.resultModel()->rowCount(), 0);
     QCOMPARE(w.queryText(), QString());
-    QCOMPARE(child<QLineEdit>(w, "txtTitle1")->text(), QString());
-    QCOMPARE(child<QLabel>(w, "lblNoOfRecords")->text(), QString("(1 Record/s found)"));
-    auto *from = child<NullableDatePicker>(w, "dtpDocFrom");
+    QCOMPARE(control<QLineEdit>(&w, "txtTitle1")->text(), QString());
+    QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(1 Record/s found)"));
+    auto *from = control<NullableDatePicker>(&w, "dtpDocFrom");
     QVERIFY(!from->hasDate());
     from->checkBox()->click();
     QCOMPARE(from->value(), QDate(2012, 2, 29));
@@ -273,11 +272,65 @@ void TestSearchDocument::listColumnsAndCount()
     act(w, "click=cmd_0");
     act(w, "click=cmdSearch");
     QCOMPARE(w.resultModel()->rowCount(), 6);
+    // So does a search whose statement fails, with its error.
+    QVERIFY2(f.exec("ALTER TABLE \"File\" RENAME COLUMN FileNumber TO FileNumberAway"), qPrintable(f.lastError));
+    act(w, "click=cmdSearch");
+    const QList<RecordedMessage> failed = f.takeMessages();
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed[0].icon, Msg::Icon::Critical);
+    QCOMPARE(w.resultModel()->rowCount(), 6);
+    QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(6 Record/s found)"));
+    QVERIFY2(f.exec("ALTER TABLE \"File\" RENAME COLUMN FileNumberAway TO FileNumber"), qPrintable(f.lastError));
     f.breakDatabase();
+    act(w, "click=cmdSearch");
+    QCOMPARE(f.takeMessages().size(), 1);
+    QCOMPARE(w.resultModel()->rowCount(), 6);
+    QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(6 Record/s found)"));
     act(w, "click=cmd_0");
     act(w, "click=cmdSearch");
     QCOMPARE(f.takeMessages().size(), 1);
-    QCOMPARE(child<QLabel>(w, "lblNoOfRecords")->text(), QString("(0 Record/s found)"));
+    QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(0 Record/s found)"));
+}
+
+void TestSearchDocument::resultListFitsWindow()
+{
+    Fixture f;
+    addRecords(f);
+    Record wide = kRecords[0];
+    wide.id = 7;
+    wide.title1 = "A title far longer than any column of the result list could ever show in one line";
+    wide.bookmark = "<b>marked</b> and likewise far too long to be shown whole in its narrow column";
+    QVERIFY(addRecord(f, wide));
+    frmSearchDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *list = control<QTableView>(&w, "lstList");
+
+    // Every visible column lies inside the list, without a side scroll bar.
+    auto fits = [&] {
+        const int right = list->columnViewportPosition(SearchResultModel::ColFileNo)
+                          + list->columnWidth(SearchResultModel::ColFileNo);
+        return right <= list->viewport()->width() && list->horizontalScrollBar()->maximum() == 0;
+    };
+    QVERIFY(fits());
+    act(w, "click=cmdSearch");
+    QCOMPARE(w.resultModel()->rowCount(), 7);
+    QVERIFY(fits());
+    w.resize(w.width() + 300, w.height());
+    QVERIFY(fits());
+
+    // A shortened text shows whole, as plain text, in its tool tip; a text
+    // that fits leaves the list's own tool tip.
+    const int row = int(listedIds(w).indexOf(7));
+    auto tipAt = [&](int column) {
+        const QRect cell = list->visualRect(w.resultModel()->index(row, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::text();
+    };
+    QCOMPARE(tipAt(SearchResultModel::ColTitle1), Qt::convertFromPlainText(wide.title1));
+    QCOMPARE(tipAt(SearchResultModel::ColBookmark), Qt::convertFromPlainText(wide.bookmark));
+    QCOMPARE(tipAt(SearchResultModel::ColDocDate), list->toolTip());
 }
 
 void TestSearchDocument::missingPaperFileKeepsRowsRead()
@@ -294,7 +347,7 @@ void TestSearchDocument::missingPaperFileKeepsRowsRead()
     // Rows before the one that cannot be shown stay listed.
     QCOMPARE(listedIds(w), (QList<int>{2, 3, 1, 6}));
     QCOMPARE(f.takeTexts(), QStringList{"Invalid use of Null"});
-    QCOMPARE(child<QLabel>(w, "lblNoOfRecords")->text(), QString("(4 Record/s found)"));
+    QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(4 Record/s found)"));
 }
 
 void TestSearchDocument::pickerPairing_data()
@@ -313,8 +366,8 @@ void TestSearchDocument::pickerPairing()
     Env::setToday(QDate(2012, 2, 29));
     frmSearchDocument w;
     f.takeMessages(); // no database: the loading's message
-    auto *s = child<NullableDatePicker>(w, start);
-    auto *e = child<NullableDatePicker>(w, end);
+    auto *s = control<NullableDatePicker>(&w, start);
+    auto *e = control<NullableDatePicker>(&w, end);
     QStringList other = {"dtpDocFrom", "dtpDocTo", "dtpFollowUpFrom", "dtpFollowUpTo"};
     other.removeAll(start);
     other.removeAll(end);
@@ -336,14 +389,14 @@ void TestSearchDocument::pickerPairing()
         if (step.action.startsWith("tick ")) {
             if (step.end == "2012-02-29")
                 act(w, "click=cmd_0");
-            child<NullableDatePicker>(w, step.action.mid(5))->checkBox()->click();
+            control<NullableDatePicker>(&w, step.action.mid(5))->checkBox()->click();
         } else if (!step.action.isEmpty()) {
             act(w, step.action);
         }
         QCOMPARE(state(s), step.start);
         QCOMPARE(state(e), step.end);
         for (const QString &o : other)
-            QCOMPARE(state(child<NullableDatePicker>(w, o)), QString("-"));
+            QCOMPARE(state(control<NullableDatePicker>(&w, o)), QString("-"));
     }
 }
 
@@ -415,7 +468,7 @@ void TestSearchDocument::openDocument()
     // Nothing selected: nothing happens.
     w.lstList_DblClick();
     QVERIFY(f.launches.isEmpty());
-    child<QTableView>(w, "lstList")->selectRow(0);
+    control<QTableView>(&w, "lstList")->selectRow(0);
     w.lstList_DblClick();
 
     if (kind.isEmpty() && setting != "fails") {
@@ -455,7 +508,7 @@ void TestSearchDocument::openDocumentWithRealProgram()
 
     frmSearchDocument w;
     act(w, "click=cmdSearch");
-    child<QTableView>(w, "lstList")->selectRow(0);
+    control<QTableView>(&w, "lstList")->selectRow(0);
     Launcher::setHandler({}); // the real launcher
     w.lstList_DblClick();
     QCOMPARE(f.takeTexts(), QStringList());
@@ -499,9 +552,10 @@ void TestSearchDocument::printWritesRowsInOrder()
     QCOMPARE(shows, 1);
     QCOMPARE(labels, (QStringList{"Remarks : nothing like this", "Doc. Title 1 /", "Doc. Title 2 "}));
 
-    const QList<QVariantList> rows = f.rows("SELECT Title1, Title2, DocDate, FollowUpDate, Bookmark, Remarks, "
-                                            "FileNumber, FilePath FROM PrintSearchResult ORDER BY SeqNo");
+    const QList<QVariantList> rows = f.rows(SearchResultCopy::ReportQuery(), {SearchResultCopy::runKey()});
     QCOMPARE(rows.size(), n);
+    // Another print's row stays.
+    QCOMPARE(f.scalar("SELECT count(*) FROM PrintSearchResult WHERE Title1 = 'old'").toInt(), 1);
     SearchResultModel *m = w.resultModel();
     for (int i = 0; i < n; ++i) {
         QStringList expected, got;
@@ -512,6 +566,61 @@ void TestSearchDocument::printWritesRowsInOrder()
         QCOMPARE(got, expected);
     }
     QCOMPARE(rows[0][2].toString(), QString("01/Jan/2000"));
+}
+
+// Two workstations print at once: each report shows its own rows, also when
+// the other's print commits between this print's copy and its report.
+void TestSearchDocument::twoWorkstationsPrint()
+{
+    Fixture f;
+    addRecords(f);
+    // A print of another workstation long ago, and one of a moment ago.
+    const QString stale = f.isPostgres() ? "now() - interval '2 days'" : "datetime('now', '-2 days')";
+    QVERIFY(f.exec("INSERT INTO PrintSearchResult (PrintKey, PrintedAt, Title1) VALUES ('gone', " + stale + ", 'old print')"));
+    QVERIFY(f.exec("INSERT INTO PrintSearchResult (PrintKey, Title1) VALUES ('recent', 'recent print')"));
+
+    DbConnection other;
+    QString error;
+    QVERIFY2(other.open(DbSettings::load(), &error), qPrintable(error));
+    const auto otherPrint = [&](const QString &title) {
+        QVERIFY2(SearchResultCopy::Write(other, "other workstation", 2,
+                                         [&](int row, int column) {
+                                             return column == SearchResultCopy::Title1 ? title + QString::number(row)
+                                                                                       : QString();
+                                         },
+                                         &error),
+                 qPrintable(error));
+    };
+    otherPrint("theirs A");
+
+    frmSearchDocument w;
+    w.setReportShower([&](const QString &q, const QString &t1, const QString &t2) {
+        otherPrint("theirs B"); // commits between this print's copy and its report
+        return ShowSearchReport(q, t1, t2);
+    });
+    act(w, "cboDocType=Invoice");
+    act(w, "click=cmdSearch");
+    act(w, "click=cmd_2");
+    act(w, "cboDocType=Letter");
+    act(w, "click=cmdSearch");
+    act(w, "click=cmd_2");
+    QCOMPARE(f.takeTexts(), QStringList());
+    QCOMPARE(f.reports.size(), 2);
+    QCOMPARE(allTexts(f.reports[0], "txtTitle1"), (QStringList{"Tax return 2009", "Invoice"}));
+    QCOMPARE(allTexts(f.reports[1], "txtTitle1"),
+             (QStringList{"Owner`s consent", "Lease of the office", "Minutes", "LEASE renewal"}));
+
+    // Each print replaced only its own earlier rows; the old print is gone.
+    const auto titles = [&](const QString &key) {
+        QStringList out;
+        for (const QVariantList &row : f.rows(SearchResultCopy::ReportQuery(), {key}))
+            out << row[0].toString();
+        return out;
+    };
+    QCOMPARE(titles(SearchResultCopy::runKey()).size(), 4);
+    QCOMPARE(titles("other workstation"), (QStringList{"theirs B0", "theirs B1"}));
+    QCOMPARE(titles("recent"), QStringList{"recent print"});
+    QCOMPARE(titles("gone"), QStringList());
 }
 
 void TestSearchDocument::printLabels_data()
@@ -530,6 +639,11 @@ void TestSearchDocument::printLabels_data()
                                      << QStringList{"Owner`s kind : Letter", "Subject /", "Note "};
     QTest::newRow("empty caption") << "" << "X" << QStringList{"cboDocCategory=Legal"}
                                    << QStringList{"Group : Legal", "/", "X "};
+    // Captions too long for the window are shortened on screen only.
+    QTest::newRow("long captions print whole")
+        << "Correspondence Reference Number" << "Second Correspondence Reference" << QStringList{"txtTitle1=lease"}
+        << QStringList{"Correspondence Reference Number : lease", "Correspondence Reference Number /",
+                       "Second Correspondence Reference "};
 }
 
 void TestSearchDocument::printLabels()
@@ -556,6 +670,9 @@ void TestSearchDocument::printLabels()
         act(w, a);
     act(w, "click=cmd_2");
     QCOMPARE(got, labels);
+    if (title1Caption.size() > 25)
+        QVERIFY2(control<QLabel>(&w, "lblTitle1")->text().endsWith(QChar(0x2026)),
+                 qPrintable(control<QLabel>(&w, "lblTitle1")->text()));
 }
 
 void TestSearchDocument::printFailureKeepsPreviousRows()
@@ -600,9 +717,9 @@ void TestSearchDocument::escClosesOpenListFirst()
     frmSearchDocument w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto *title = child<QLineEdit>(w, "txtTitle1");
+    auto *title = control<QLineEdit>(&w, "txtTitle1");
     title->setText("unsaved");
-    auto *combo = child<ClickComboBox>(w, "cboDocType");
+    auto *combo = control<ClickComboBox>(&w, "cboDocType");
     QVERIFY(escapeOpenList(combo));
     QVERIFY(w.isVisible());
     QCOMPARE(title->text(), QString("unsaved"));
