@@ -1,4 +1,5 @@
 // The child windows the main window opens, by name. Each window adds its line.
+#include "admin/frmSettings.h"
 #include "app/ChildWindow.h"
 #include "index/frmIndexDocument.h"
 #include "index/frmSearchDocument.h"
@@ -25,6 +26,7 @@ const QHash<QString, Factory> &factories()
         {QStringLiteral("frmFile"), [] { return new frmFile; }},
         {QStringLiteral("frmSearchDocument"), [] { return new frmSearchDocument; }},
         {QStringLiteral("frmIndexDocument"), [] { return new frmIndexDocument; }},
+        {QStringLiteral("frmSettings"), [] { return new frmSettings; }},
     };
     return table;
 }
