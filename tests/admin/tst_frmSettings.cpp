@@ -140,7 +140,9 @@ private slots:
     void saveSequence();
     void captionsShownAfterSave();
     void connectionFailsAtSave();
+    void captionsNotReadAtLoad_data();
     void captionsNotReadAtLoad();
+    void settingsNotWritable();
     void concurrentCaptionSaves();
     void browse_data();
     void browse();
@@ -150,6 +152,7 @@ private slots:
     void purge_data();
     void purge();
     void purgeRefused();
+    void purgeWithoutConnection();
     void purgeFiles();
     void purgeStops_data();
     void purgeStops();
@@ -303,16 +306,32 @@ void TestFrmSettings::connectionFailsAtSave()
     QCOMPARE(captionRows(f), QStringLiteral("Old,Cat,Sub,Child,T1,T2"));
 }
 
+void TestFrmSettings::captionsNotReadAtLoad_data()
+{
+    QTest::addColumn<bool>("connectionFails"); // else the read itself fails
+    QTest::newRow("no connection") << true;
+    QTest::newRow("read fails") << false;
+}
+
 void TestFrmSettings::captionsNotReadAtLoad()
 {
+    QFETCH(bool, connectionFails);
     Fixture f;
     addCaptions(f, {"Old", "Cat", "Sub", "Child", "T1", "T2"});
     Fixture::setUser(3, QStringLiteral("Modify"));
-    setDatabaseReachable(f, false);
+    if (connectionFails)
+        setDatabaseReachable(f, false);
+    else
+        QVERIFY2(f.exec(QStringLiteral("ALTER TABLE FieldCaptions RENAME TO HiddenCaptions")), qPrintable(f.lastError));
     frmSettings w;
     w.show();
-    QCOMPARE(f.takeMessages().size(), 1); // the connection's own message
-    setDatabaseReachable(f, true);
+    const QList<RecordedMessage> shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, connectionFails ? Msg::Icon::Exclamation : Msg::Icon::Critical);
+    if (connectionFails)
+        setDatabaseReachable(f, true);
+    else
+        QVERIFY2(f.exec(QStringLiteral("ALTER TABLE HiddenCaptions RENAME TO FieldCaptions")), qPrintable(f.lastError));
     for (const char *box : CaptionBoxes) {
         QCOMPARE(text(&w, box), QString());
         QVERIFY(!control<QLineEdit>(&w, box)->isEnabled());
@@ -325,6 +344,32 @@ void TestFrmSettings::captionsNotReadAtLoad()
     QCOMPARE(setting("Excel"), QStringLiteral("/usr/bin/localc"));
     QCOMPARE(captionRows(f), QStringLiteral("Old,Cat,Sub,Child,T1,T2"));
     QVERIFY(!w.isVisible());
+}
+
+void TestFrmSettings::settingsNotWritable()
+{
+    Fixture f;
+    addCaptions(f, {"Old", "Cat", "Sub", "Child", "T1", "T2"});
+    Fixture::setUser(3, QStringLiteral("Modify"));
+    frmSettings w;
+    w.show();
+    // The settings file cannot be written: a folder stands in its place.
+    const QString store = QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavelin"),
+                                    QStringLiteral("Tavelin"))
+                              .fileName();
+    QFile::remove(store);
+    QVERIFY(QDir().mkpath(store));
+    setText(&w, "txtImagePath", QStringLiteral("/usr/bin/feh"));
+    setText(&w, "txtDocType", QStringLiteral("New"));
+    press(&w, "cmd_0");
+    QDir(store).removeRecursively();
+
+    const QList<RecordedMessage> shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QStringLiteral("The settings could not be written."));
+    QCOMPARE(shown[0].icon, Msg::Icon::Critical);
+    QVERIFY(w.isVisible());
+    QCOMPARE(captionRows(f), QStringLiteral("Old,Cat,Sub,Child,T1,T2"));
 }
 
 void TestFrmSettings::concurrentCaptionSaves()
@@ -540,6 +585,25 @@ void TestFrmSettings::purgeRefused()
     QCOMPARE(f.takeTexts(), QStringList());
     QCOMPARE(keptIds(f), QStringLiteral("1"));
     QVERIFY(control(&w, "lblProcess")->isHidden());
+}
+
+void TestFrmSettings::purgeWithoutConnection()
+{
+    Fixture f;
+    addRecord(f, 1, QDate(2001, 1, 1), QStringLiteral("/nowhere/a.pdf"));
+    Fixture::setUser(1, QStringLiteral("Modify"));
+    frmSettings w;
+    w.show();
+    setDatabaseReachable(f, false);
+    press(&w, "cmdDelete");
+    setDatabaseReachable(f, true);
+    const QStringList shown = f.takeTexts();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0], Question);
+    QVERIFY2(shown[1].startsWith(QStringLiteral("Database not found !")), qPrintable(shown[1]));
+    QVERIFY(control(&w, "lblProcess")->isVisible());
+    QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Processing"));
+    QCOMPARE(keptIds(f), QStringLiteral("1"));
 }
 
 void TestFrmSettings::purgeFiles()
