@@ -154,6 +154,7 @@ private slots:
     void purgeRefused();
     void purgeWithoutConnection();
     void purgeFiles();
+    void purgeWhileAnotherSaves();
     void purgeStops_data();
     void purgeStops();
 };
@@ -632,6 +633,43 @@ void TestFrmSettings::purgeFiles()
     QCOMPARE(keptIds(f), QStringLiteral("6,7"));
     // The file a kept record names stays; the others went.
     QCOMPARE(QDir(dir).entryList(QDir::Files, QDir::Name), QStringList({"new.xls", "shared.doc"}));
+}
+
+void TestFrmSettings::purgeWhileAnotherSaves()
+{
+    // Another workstation is saving a new record that names an old record's
+    // file when the purge starts: the purge waits for it and keeps the file.
+    Fixture f;
+    const QString file = f.folder() + QStringLiteral("/docs/letter.pdf");
+    QVERIFY(makeFile(file));
+    addRecord(f, 1, QDate(2005, 5, 5), file);
+    Fixture::setUser(1, QStringLiteral("Modify"));
+    frmSettings w;
+    w.show();
+    control<QCheckBox>(&w, "chkFiles")->setChecked(true);
+
+    const DbSettings settings = DbSettings::load();
+    std::atomic<bool> locked{false};
+    QString otherError;
+    std::thread other([&] {
+        DbConnection db;
+        if (!db.open(settings, &otherError) || !db.beginSave(QStringLiteral("Tavelin"), &otherError))
+            return;
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (db.execute(QStringLiteral("INSERT INTO Tavelin (IndexID, DocDate, FollowupDate, TypeID, CatID, SubCatID, "
+                                      "ChildCatID, FilePath, FileID, UpdatedBy) VALUES (2, ?, ?, 1, 1, 1, 1, ?, 1, 2)"),
+                       {QDate(2020, 2, 2), QDate(2020, 2, 2), file}, &otherError))
+            db.commitTrans(&otherError);
+    });
+    QVERIFY(QTest::qWaitFor([&] { return locked.load() || !otherError.isEmpty(); }));
+    press(&w, "cmdDelete");
+    other.join();
+    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+
+    QCOMPARE(f.takeTexts(), QStringList{Question});
+    QCOMPARE(keptIds(f), QStringLiteral("2"));
+    QVERIFY(QFile::exists(file));
 }
 
 void TestFrmSettings::purgeStops_data()
