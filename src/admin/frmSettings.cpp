@@ -10,6 +10,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
+#include "platform/TextBoxes.h"
 #include "platform/WaitCursor.h"
 
 #include <QFile>
@@ -37,6 +38,7 @@ frmSettings::frmSettings(QWidget *parent)
 {
     ChildWindowPrologue(this);
     ui->setupUi(this);
+    ApplyTextLimits(this);
 
     // No button reacts to Enter; Esc presses Close.
     const QList<QPushButton *> buttons = {ui->cmd_0, ui->cmd_1, ui->cmd_2, ui->cmd_3, ui->cmd_4, ui->cmd_5};

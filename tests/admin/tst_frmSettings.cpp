@@ -8,6 +8,7 @@
 #include "data/FieldCaptions.h"
 #include "lists/frmDocType.h"
 #include "platform/Settings.h"
+#include "platform/TextBoxes.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -139,6 +140,7 @@ private slots:
     void saveSequence_data();
     void saveSequence();
     void captionsShownAfterSave();
+    void captionCharacters();
     void connectionFailsAtSave();
     void captionsNotReadAtLoad_data();
     void captionsNotReadAtLoad();
@@ -191,11 +193,11 @@ void TestFrmSettings::load()
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(text(&w, PathBoxes[i]), paths[i]);
         QVERIFY(control<QLineEdit>(&w, PathBoxes[i])->isReadOnly());
-        QCOMPARE(control<QLineEdit>(&w, PathBoxes[i])->maxLength(), 500);
+        QCOMPARE(TextLimit(control<QLineEdit>(&w, PathBoxes[i])), 500);
     }
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(text(&w, CaptionBoxes[i]), shown[i]);
-        QCOMPARE(control<QLineEdit>(&w, CaptionBoxes[i])->maxLength(), 500);
+        QCOMPARE(TextLimit(control<QLineEdit>(&w, CaptionBoxes[i])), 500);
     }
     QCOMPARE(control<QDateEdit>(&w, "dtpDelete")->date(), Cutoff);
     QCOMPARE(control<QDateEdit>(&w, "dtpDelete")->displayFormat(), QStringLiteral("dd/MMM/yyyy"));
@@ -285,6 +287,25 @@ void TestFrmSettings::captionsShownAfterSave()
     QCOMPARE(control<QLabel>(&after, "lblDocType")->text(), QStringLiteral("Kind`s :"));
 }
 
+void TestFrmSettings::captionCharacters()
+{
+    // 500 characters, one of them outside the Basic Multilingual Plane, are
+    // kept whole; U+0000 is dropped.
+    Fixture f;
+    Fixture::setUser(2, QStringLiteral("Save"));
+    frmSettings w;
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    const QString longest = QString(499, QLatin1Char('a')) + face;
+    setText(&w, "txtImagePath", QStringLiteral("/usr/bin/feh"));
+    setText(&w, "txtDocTitle1", longest + QStringLiteral("b"));
+    setText(&w, "txtDocTitle2", QStringLiteral("Ref") + QChar(0) + QStringLiteral("No"));
+    QCOMPARE(text(&w, "txtDocTitle1"), longest);
+    press(&w, "cmd_0");
+    QCOMPARE(f.takeTexts(), QStringList{Saved});
+    QCOMPARE(f.scalar(QStringLiteral("SELECT DocTitle1 FROM FieldCaptions")).toString(), longest);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT DocTitle2 FROM FieldCaptions")).toString(), QStringLiteral("RefNo"));
+}
+
 void TestFrmSettings::connectionFailsAtSave()
 {
     Fixture f;
@@ -323,7 +344,7 @@ void TestFrmSettings::captionsNotReadAtLoad()
     if (connectionFails)
         setDatabaseReachable(f, false);
     else
-        QVERIFY2(f.exec(QStringLiteral("ALTER TABLE FieldCaptions RENAME TO HiddenCaptions")), qPrintable(f.lastError));
+        QVERIFY2(f.exec(QStringLiteral("ALTER TABLE FieldCaptions RENAME COLUMN DocTitle2 TO Hidden")), qPrintable(f.lastError));
     frmSettings w;
     w.show();
     const QList<RecordedMessage> shown = f.takeMessages();
@@ -332,7 +353,7 @@ void TestFrmSettings::captionsNotReadAtLoad()
     if (connectionFails)
         setDatabaseReachable(f, true);
     else
-        QVERIFY2(f.exec(QStringLiteral("ALTER TABLE HiddenCaptions RENAME TO FieldCaptions")), qPrintable(f.lastError));
+        QVERIFY2(f.exec(QStringLiteral("ALTER TABLE FieldCaptions RENAME COLUMN Hidden TO DocTitle2")), qPrintable(f.lastError));
     for (const char *box : CaptionBoxes) {
         QCOMPARE(text(&w, box), QString());
         QVERIFY(!control<QLineEdit>(&w, box)->isEnabled());
