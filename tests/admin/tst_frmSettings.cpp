@@ -23,15 +23,6 @@
 #include <unistd.h>
 
 namespace {
-template <class T = QWidget>
-T *control(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-void press(QWidget *w, const char *name) { control<QPushButton>(w, name)->click(); }
 QString text(QWidget *w, const char *name) { return control<QLineEdit>(w, name)->text(); }
 void setText(QWidget *w, const char *name, const QString &t) { control<QLineEdit>(w, name)->setText(t); }
 
@@ -461,7 +452,7 @@ void TestFrmSettings::browse()
     Fixture::setUser(2, QStringLiteral("Save"));
     frmSettings w;
     f.nextOpenFile = chosen;
-    press(&w, QStringLiteral("cmd_%1").arg(kind + 2).toLatin1().constData());
+    press(&w, kind + 2);
 
     const QString description = QLatin1String(Kinds[kind]) + QStringLiteral(" Viewer / Editor");
     QCOMPARE(f.lastDialogFilter, description + QStringLiteral(" (*)"));
@@ -488,7 +479,7 @@ void TestFrmSettings::keyboard()
                                "txtPDFPath", "cmd_5", "txtDocType", "txtDocCat", "txtDocSubCat",
                                "txtDocChildCat", "txtDocTitle1", "txtDocTitle2", "dtpDelete", "chkFiles",
                                "cmdDelete", "cmd_0", "cmd_1"};
-    QWidget *first = control(&w, "txtImagePath");
+    QWidget *first = control<QWidget>(&w, "txtImagePath");
     QStringList seen;
     for (QWidget *c = first; seen.size() < order.size(); c = c->nextInFocusChain()) {
         if (c->focusPolicy() & Qt::TabFocus && c->isEnabled() && c->isVisibleTo(&w) && !c->objectName().isEmpty()
@@ -501,9 +492,9 @@ void TestFrmSettings::keyboard()
 
     // Enter saves nothing; Esc closes the window without a question.
     setText(&w, "txtImagePath", QStringLiteral("/usr/bin/feh"));
-    QTest::keyClick(control(&w, "txtDocType"), Qt::Key_Return);
+    QTest::keyClick(control<QWidget>(&w, "txtDocType"), Qt::Key_Return);
     QCOMPARE(f.takeTexts(), QStringList());
-    QTest::keyClick(control(&w, "txtDocType"), Qt::Key_Escape);
+    QTest::keyClick(control<QWidget>(&w, "txtDocType"), Qt::Key_Escape);
     QVERIFY(!w.isVisible());
     QCOMPARE(f.takeTexts(), QStringList());
     QVERIFY(!AppSettings::value(QStringLiteral("Settings/Image")).isValid());
@@ -531,7 +522,7 @@ void TestFrmSettings::purgeControls()
     frmSettings w;
     w.show();
     for (const char *name : {"cmdDelete", "dtpDelete", "chkFiles"})
-        QCOMPARE(control(&w, name)->isEnabled(), enabled);
+        QCOMPARE(control<QWidget>(&w, name)->isEnabled(), enabled);
     auto *label = control<QLabel>(&w, "lblDeleteFiles");
     QVERIFY(label->isEnabled());
     // The caption toggles the box, also while the box is disabled.
@@ -606,7 +597,7 @@ void TestFrmSettings::purgeRefused()
     w.cmdDelete_Click();
     QCOMPARE(f.takeTexts(), QStringList());
     QCOMPARE(keptIds(f), QStringLiteral("1"));
-    QVERIFY(control(&w, "lblProcess")->isHidden());
+    QVERIFY(control<QWidget>(&w, "lblProcess")->isHidden());
 }
 
 void TestFrmSettings::purgeWithoutConnection()
@@ -623,7 +614,7 @@ void TestFrmSettings::purgeWithoutConnection()
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0], Question);
     QVERIFY2(shown[1].startsWith(QStringLiteral("Database not found !")), qPrintable(shown[1]));
-    QVERIFY(control(&w, "lblProcess")->isVisible());
+    QVERIFY(control<QWidget>(&w, "lblProcess")->isVisible());
     QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Processing"));
     QCOMPARE(keptIds(f), QStringLiteral("1"));
 }
