@@ -1,5 +1,8 @@
 // The child windows the main window opens, by name. Each window adds its line.
 #include "app/ChildWindow.h"
+#include "contacts/frmImpContacts.h"
+#include "contacts/frmPersonal.h"
+#include "contacts/frmReferences.h"
 #include "index/frmIndexDocument.h"
 #include "index/frmSearchDocument.h"
 #include "lists/frmDocCat.h"
@@ -25,6 +28,9 @@ const QHash<QString, Factory> &factories()
         {QStringLiteral("frmFile"), [] { return new frmFile; }},
         {QStringLiteral("frmSearchDocument"), [] { return new frmSearchDocument; }},
         {QStringLiteral("frmIndexDocument"), [] { return new frmIndexDocument; }},
+        {QStringLiteral("frmReferences"), [] { return new frmReferences; }},
+        {QStringLiteral("frmImpContacts"), [] { return new frmImpContacts; }},
+        {QStringLiteral("frmPersonal"), [] { return new frmPersonal; }},
     };
     return table;
 }
