@@ -18,7 +18,7 @@ Report::Layout RptContactListLayout()
     const qreal lh = 11; // one line of 9 pt
     const qreal gap = 6;
     // Four columns: name, address, contact details (a label and its field), remarks.
-    const qreal c1 = 0, c2 = 120, c3 = 258, c4 = 404;
+    const qreal c1 = 0, c2 = 116, c3 = 232, c4 = 410;
     const qreal labelWidth = 32;
     const qreal top = 4;
 

@@ -16,7 +16,7 @@ Report::Layout RptInternetRefLayout()
     const QFont text = Report::font(9.75);
     const QFont bold = Report::font(9.75, true);
     const qreal lh = 12;       // one line of 9.75 pt
-    const qreal col2 = w / 2;  // the link column
+    const qreal col2 = qRound(w * 0.42); // the link column: links are the longest texts
     const qreal gap = 8;
 
     l.reportHeader.name = QStringLiteral("ReportHeader");
