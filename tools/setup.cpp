@@ -9,23 +9,33 @@
 // echo for the password; when standard input is not a terminal they are read
 // from it, one line each (the database password first when it is asked for,
 // then the name and the password).
+//
+// Once the database is made, and when the connection settings used differ from
+// the stored ones, it asks whether to store them, password included, in this
+// user's settings (a line "y" or "yes" on standard input when that is not a
+// terminal; anything else, or nothing, stores nothing).
+//
+// Everything it creates (the database folder, the SQLite file, the settings
+// file) is readable by its owner only.
 #include "data/Connection.h"
 #include "data/DbSettings.h"
 #include "data/GenMod.h"
 #include "data/Schema.h"
+#include "platform/Settings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
+#include <QSettings>
 
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,9 +57,8 @@ void restoreTerminalAndDie(int signal)
 bool readLine(const char *prompt, bool secret, QString *out)
 {
     const bool tty = isatty(STDIN_FILENO);
-    if (tty) {
-        std::cerr << prompt << std::flush;
-    }
+    // Echo goes off before the prompt shows, so that nothing typed at once
+    // after it can appear on the screen.
     bool restore = false;
     if (tty && secret && tcgetattr(STDIN_FILENO, &g_savedTerminal) == 0) {
         termios quiet = g_savedTerminal;
@@ -59,6 +68,8 @@ bool readLine(const char *prompt, bool secret, QString *out)
         if (!restore)
             g_echoOff = 0;
     }
+    if (tty)
+        std::cerr << prompt << std::flush;
     std::string line;
     const bool ok = static_cast<bool>(std::getline(std::cin, line));
     if (restore) {
@@ -87,16 +98,9 @@ int fail(const QString &message)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The settings in the store, overridden by the command line's options.
+bool readSettings(const QCoreApplication &app, DbSettings *s, QString *error)
 {
-    QCoreApplication app(argc, argv);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        std::signal(signal, restoreTerminalAndDie);
-    QCoreApplication::setOrganizationName(QStringLiteral("Tavelin"));
-    QCoreApplication::setApplicationName(QStringLiteral("Tavelin"));
-
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Creates a new Tavelin database with its first user."));
     parser.addHelpOption();
@@ -109,74 +113,102 @@ int main(int argc, char *argv[])
     parser.addOptions({driverOpt, fileOpt, hostOpt, portOpt, nameOpt, userOpt});
     parser.process(app);
 
-    DbSettings s = DbSettings::load();
+    *s = DbSettings::load();
     if (parser.isSet(driverOpt))
-        s.driver = parser.value(driverOpt);
-    if (s.driver != QLatin1String("QSQLITE") && s.driver != QLatin1String("QPSQL"))
-        return fail(QStringLiteral("unknown driver %1").arg(s.driver));
+        s->driver = parser.value(driverOpt);
+    if (s->driver != QLatin1String("QSQLITE") && s->driver != QLatin1String("QPSQL")) {
+        *error = QStringLiteral("unknown driver %1").arg(s->driver);
+        return false;
+    }
     if (parser.isSet(fileOpt))
-        s.file = QFileInfo(parser.value(fileOpt)).absoluteFilePath();
+        s->file = QFileInfo(parser.value(fileOpt)).absoluteFilePath();
     if (parser.isSet(hostOpt))
-        s.host = parser.value(hostOpt);
+        s->host = parser.value(hostOpt);
     if (parser.isSet(portOpt))
-        s.port = parser.value(portOpt).toInt();
+        s->port = parser.value(portOpt).toInt();
     if (parser.isSet(nameOpt))
-        s.name = parser.value(nameOpt);
+        s->name = parser.value(nameOpt);
     if (parser.isSet(userOpt))
-        s.user = parser.value(userOpt);
+        s->user = parser.value(userOpt);
+    return true;
+}
 
-    QString error;
-    // A new SQLite file is made only once the first user is known, so that an
-    // interrupted or refused run leaves no empty database behind.
-    const bool newFile = !s.isPostgres() && !QFileInfo::exists(s.file);
-    if (s.isPostgres() && s.password.isEmpty()) {
-        if (!readLine("Database password: ", true, &s.password))
-            return fail(QStringLiteral("no database password given"));
+// An existing database may be used only when it has none of the program's
+// tables yet and its server can hold them.
+bool checkExistingDatabase(DbConnection &connection, const DbSettings &s, QString *error)
+{
+    if (!connection.open(s, error))
+        return false;
+    bool has = false;
+    if (!Schema::hasTables(connection, &has, error))
+        return false;
+    if (has) {
+        *error = QStringLiteral("the database already has tables; nothing was changed");
+        return false;
     }
+    return Schema::checkServer(connection, error);
+}
 
-    auto connection = std::make_unique<DbConnection>();
-    if (!newFile) {
-        if (!connection->open(s, &error))
-            return fail(error);
-        bool has = false;
-        if (!Schema::hasTables(*connection, &has, &error))
-            return fail(error);
-        if (has)
-            return fail(QStringLiteral("the database already has tables; nothing was changed"));
-        if (!Schema::checkServer(*connection, &error))
-            return fail(error);
+struct FirstUser
+{
+    QString name;
+    QString password;
+};
+
+bool askFirstUser(FirstUser *user, QString *error)
+{
+    QString again;
+    if (!readLine("First user name: ", false, &user->name)) {
+        *error = QStringLiteral("no user name given");
+        return false;
     }
-
-    QString user, password, again;
-    if (!readLine("First user name: ", false, &user))
-        return fail(QStringLiteral("no user name given"));
-    if (!readLine("Password: ", true, &password))
-        return fail(QStringLiteral("no password given"));
+    if (!readLine("Password: ", true, &user->password)) {
+        *error = QStringLiteral("no password given");
+        return false;
+    }
     if (isatty(STDIN_FILENO)) {
-        if (!readLine("Password again: ", true, &again) || again != password)
-            return fail(QStringLiteral("the passwords differ"));
-    }
-    user = TrimSpaces(user);
-    password = TrimSpaces(password);
-    if (user.isEmpty() || user.size() > 25)
-        return fail(QStringLiteral("the user name must have 1 to 25 characters"));
-    if (password.isEmpty() || password.size() > 25)
-        return fail(QStringLiteral("the password must have 1 to 25 characters"));
-
-    if (newFile) {
-        QDir().mkpath(QFileInfo(s.file).absolutePath());
-        if (!Schema::createSqliteFile(s.file, &error))
-            return fail(error);
-        if (!connection->open(s, &error)) {
-            connection.reset();
-            removeSqliteFile(s.file);
-            return fail(error);
+        if (!readLine("Password again: ", true, &again) || again != user->password) {
+            *error = QStringLiteral("the passwords differ");
+            return false;
         }
     }
-    bool ok = connection->beginTrans(&error);
-    if (ok && (!Schema::createTables(*connection, &error)
-               || !Schema::addFirstUser(*connection, user, password, &error)
-               || !connection->commitTrans(&error))) {
+    user->name = TrimSpaces(user->name);
+    user->password = TrimSpaces(user->password);
+    if (user->name.isEmpty() || user->name.size() > 25) {
+        *error = QStringLiteral("the user name must have 1 to 25 characters");
+        return false;
+    }
+    if (user->password.isEmpty() || user->password.size() > 25) {
+        *error = QStringLiteral("the password must have 1 to 25 characters");
+        return false;
+    }
+    return true;
+}
+
+// Makes the new SQLite file and its folder; the process's umask keeps both
+// for their owner.
+bool createSqliteFile(const DbSettings &s, QString *error)
+{
+    const QString folder = QFileInfo(s.file).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("cannot create the folder %1").arg(folder);
+        return false;
+    }
+    return Schema::createSqliteFile(s.file, error);
+}
+
+// Creates the tables and the first user in one transaction. A SQLite file
+// that this run made is removed again when anything after its making fails.
+bool createDatabase(std::unique_ptr<DbConnection> &connection, const DbSettings &s, bool newFile,
+                    const FirstUser &user, QString *error)
+{
+    if (newFile && !createSqliteFile(s, error))
+        return false;
+    bool ok = !newFile || connection->open(s, error);
+    ok = ok && connection->beginTrans(error);
+    if (ok && (!Schema::createTables(*connection, error)
+               || !Schema::addFirstUser(*connection, user.name, user.password, error)
+               || !connection->commitTrans(error))) {
         connection->rollbackTrans();
         ok = false;
     }
@@ -184,10 +216,124 @@ int main(int argc, char *argv[])
         connection.reset();
         if (newFile)
             removeSqliteFile(s.file);
-        return fail(error);
     }
-    std::cerr << "Database created: "
-              << (s.isPostgres() ? QStringLiteral("%1 on %2:%3").arg(s.name, s.host).arg(s.port) : s.file).toStdString()
-              << std::endl;
+    return ok;
+}
+
+// Whether two names lead to one file (through links too, once it exists).
+bool samePath(const QString &a, const QString &b)
+{
+    auto resolved = [](const QString &file) {
+        const QFileInfo info(file);
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+    };
+    return resolved(a) == resolved(b);
+}
+
+// Whether the program, reading the settings store, would reach the database
+// that was used.
+bool sameConnection(const DbSettings &a, const DbSettings &b)
+{
+    if (a.driver != b.driver)
+        return false;
+    if (!a.isPostgres())
+        return samePath(a.file, b.file);
+    return a.host == b.host && a.port == b.port && a.name == b.name && a.user == b.user
+        && a.password == b.password;
+}
+
+// Stores the connection settings used, the password included, in this user's
+// settings file, which stays readable by its owner only.
+bool storeSettings(const DbSettings &s, QString *fileName, QString *error)
+{
+    *fileName = QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tavelin"),
+                          QStringLiteral("Tavelin"))
+                    .fileName();
+    // An existing file keeps its mode when rewritten: make it owner-only
+    // before the password goes into it.
+    if (QFile::exists(*fileName)
+        && !QFile::setPermissions(*fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = QStringLiteral("cannot make %1 readable by its owner only").arg(*fileName);
+        return false;
+    }
+    AppSettings::setValue(QStringLiteral("Database/Driver"), s.driver);
+    if (s.isPostgres()) {
+        AppSettings::setValue(QStringLiteral("Database/Host"), s.host);
+        AppSettings::setValue(QStringLiteral("Database/Port"), s.port);
+        AppSettings::setValue(QStringLiteral("Database/Name"), s.name);
+        AppSettings::setValue(QStringLiteral("Database/User"), s.user);
+        AppSettings::setValue(QStringLiteral("Database/Password"), s.password);
+    } else {
+        AppSettings::setValue(QStringLiteral("Database/File"), s.file);
+    }
+    if (!AppSettings::sync() || !sameConnection(DbSettings::load(), s)) {
+        *error = QStringLiteral("the settings could not be written to %1").arg(*fileName);
+        return false;
+    }
+    return true;
+}
+
+bool offerToStoreSettings(const DbSettings &used, const DbSettings &stored, QString *error)
+{
+    if (sameConnection(used, stored))
+        return true;
+    QString answer;
+    if (!readLine("Store these connection settings, password included, in your settings? [y/N] ", false,
+                  &answer))
+        return true;
+    answer = answer.trimmed().toLower();
+    if (answer != QLatin1String("y") && answer != QLatin1String("yes"))
+        return true;
+    QString fileName;
+    if (!storeSettings(used, &fileName, error))
+        return false;
+    std::cerr << "Settings stored in " << fileName.toStdString() << " (readable by you only)." << std::endl;
+    return true;
+}
+
+QString describe(const DbSettings &s)
+{
+    return s.isPostgres() ? QStringLiteral("%1 on %2:%3").arg(s.name, s.host).arg(s.port) : s.file;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Nothing this run creates is for other users' eyes.
+    umask(077);
+    QCoreApplication app(argc, argv);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+        std::signal(signal, restoreTerminalAndDie);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tavelin"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tavelin"));
+
+    const DbSettings stored = DbSettings::load();
+    DbSettings s;
+    QString error;
+    if (!readSettings(app, &s, &error))
+        return fail(error);
+
+    // A new SQLite file is made only once the first user is known, so that an
+    // interrupted or refused run leaves no empty database behind.
+    const bool newFile = !s.isPostgres() && !QFileInfo::exists(s.file);
+    if (s.isPostgres() && s.password.isEmpty() && !readLine("Database password: ", true, &s.password))
+        return fail(QStringLiteral("no database password given"));
+
+    auto connection = std::make_unique<DbConnection>();
+    if (!newFile && !checkExistingDatabase(*connection, s, &error))
+        return fail(error);
+
+    FirstUser user;
+    if (!askFirstUser(&user, &error))
+        return fail(error);
+    if (!createDatabase(connection, s, newFile, user, &error))
+        return fail(error);
+    connection.reset();
+    std::cerr << "Database created: " << describe(s).toStdString() << std::endl;
+
+    if (!offerToStoreSettings(s, stored, &error))
+        return fail(QStringLiteral("the database was made, but %1").arg(error));
     return 0;
 }

@@ -1,5 +1,5 @@
-// The setup tool makes a new database with its first user, and refuses one
-// that already has tables.
+// The setup tool makes a new database with its first user, refuses one that
+// already has tables, and stores the connection settings it used when asked.
 #include "common/Fixture.h"
 
 #include "data/Connection.h"
@@ -8,45 +8,165 @@
 #include "data/Rights.h"
 
 #include <QProcess>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 class TestSetup : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void createsThenRefuses();
     void badInputChangesNothing_data();
     void badInputChangesNothing();
+    void storesSettings_data();
+    void storesSettings();
+    void onTerminal_data();
+    void onTerminal();
     void postgres_data();
     void postgres();
 
 private:
     int runSetup(const QString &file, const QByteArray &input, QString *err = nullptr);
-    int runSetup(const QStringList &args, const QByteArray &input, QString *err);
+    // err gets standard output and error together.
+    int runSetup(const QStringList &args, const QByteArray &input, QString *err, const QString &config = {});
+    QString configFolder(const QString &name) const { return m_dir.filePath("config-" + name); }
     QTemporaryDir m_dir;
 };
+
+namespace {
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 0777);
+}
+
+QString settingsFile(const QString &config)
+{
+    return config + "/Tavelin/Tavelin.conf";
+}
+
+// A settings file as a user might have left it: readable by everyone.
+void writeOpenSettingsFile(const QString &config)
+{
+    QDir().mkpath(config + "/Tavelin");
+    QFile f(settingsFile(config));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[Settings]\nImage=/usr/bin/viewer\n");
+    f.close();
+    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                             | QFileDevice::ReadOther));
+}
+
+struct TerminalRun
+{
+    int status = -1;
+    QByteArray transcript; // everything the terminal showed
+};
+
+// Runs the setup tool on a pseudo terminal. steps alternates a prompt to wait
+// for and the line to type after it.
+TerminalRun runOnTerminal(const QStringList &args, const QString &config, const QStringList &steps)
+{
+    // Everything the child needs is made before the fork.
+    std::vector<QByteArray> argBytes{QByteArray(TAVELIN_SETUP_BIN)};
+    for (const QString &a : args)
+        argBytes.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : argBytes)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config);
+    std::vector<QByteArray> envBytes;
+    for (const QString &e : env.toStringList())
+        envBytes.push_back(e.toLocal8Bit());
+    std::vector<char *> envp;
+    for (QByteArray &e : envBytes)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    TerminalRun run;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid < 0)
+        return run;
+    if (pid == 0) {
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    auto readSome = [&] {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 30000) <= 0)
+            return false;
+        char buf[4096];
+        const ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        run.transcript.append(buf, n);
+        return true;
+    };
+    qsizetype seen = 0;
+    for (int i = 0; i + 1 < steps.size(); i += 2) {
+        const QByteArray prompt = steps[i].toUtf8();
+        qsizetype at = -1;
+        while ((at = run.transcript.indexOf(prompt, seen)) < 0 && readSome()) {
+        }
+        if (at < 0)
+            break;
+        seen = at + prompt.size();
+        const QByteArray line = steps[i + 1].toUtf8() + "\n";
+        if (write(master, line.constData(), size_t(line.size())) != line.size())
+            break;
+    }
+    while (readSome()) {
+    }
+    close(master);
+    int status = 0;
+    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    return run;
+}
+} // namespace
+
+void TestSetup::initTestCase()
+{
+    // The usual umask, which lets everyone read new files: the tool must not
+    // rely on a stricter one.
+    umask(022);
+}
 
 int TestSetup::runSetup(const QString &file, const QByteArray &input, QString *err)
 {
     return runSetup({"--driver", "QSQLITE", "--file", file}, input, err);
 }
 
-int TestSetup::runSetup(const QStringList &args, const QByteArray &input, QString *err)
+int TestSetup::runSetup(const QStringList &args, const QByteArray &input, QString *err, const QString &config)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", m_dir.filePath("config"));
+    env.insert("XDG_CONFIG_HOME", config.isEmpty() ? m_dir.filePath("config") : config);
     p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(TAVELIN_SETUP_BIN, args);
     p.write(input);
     p.closeWriteChannel();
     if (!p.waitForFinished(30000))
         return -1;
     if (err)
-        *err = QString::fromUtf8(p.readAllStandardError());
+        *err = QString::fromUtf8(p.readAll());
     return p.exitCode();
 }
 
@@ -55,6 +175,9 @@ void TestSetup::createsThenRefuses()
     const QString file = m_dir.filePath("new/Database/Tavelin.db");
     QString err;
     QCOMPARE(runSetup(file, " Chief O'Neil \n s3cret \n", &err), 0);
+    // The folder and the file are their owner's only.
+    QCOMPARE(modeOf(m_dir.filePath("new/Database")), 0700);
+    QCOMPARE(modeOf(file), 0600);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
         db.setDatabaseName(file);
@@ -97,6 +220,39 @@ void TestSetup::badInputChangesNothing()
     QCOMPARE(runSetup(file, "Admin\npw\n"), 0);
 }
 
+void TestSetup::storesSettings_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("existing"); // a settings file readable by everyone is there
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("yes") << QByteArray("y\n") << false << true;
+    QTest::newRow("yes, over an open file") << QByteArray(" Yes \n") << true << true;
+    QTest::newRow("no") << QByteArray("n\n") << true << false;
+    QTest::newRow("no answer") << QByteArray() << false << false;
+}
+
+void TestSetup::storesSettings()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, existing);
+    QFETCH(bool, stored);
+    const QString tag = QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "-");
+    const QString config = configFolder(tag);
+    if (existing)
+        writeOpenSettingsFile(config);
+    const QString file = m_dir.filePath(tag + "/Tavelin.db");
+    QString out;
+    QCOMPARE(runSetup({"--driver", "QSQLITE", "--file", file}, "Admin\npw-Kept-Quiet\n" + answer, &out, config), 0);
+    QVERIFY2(!out.contains("pw-Kept-Quiet"), qPrintable(out));
+    QSettings conf(settingsFile(config), QSettings::IniFormat);
+    QCOMPARE(conf.value("Database/File").toString(), stored ? file : QString());
+    QCOMPARE(conf.value("Database/Driver").toString(), stored ? QString("QSQLITE") : QString());
+    if (existing)
+        QCOMPARE(conf.value("Settings/Image").toString(), QString("/usr/bin/viewer"));
+    if (stored)
+        QCOMPARE(modeOf(settingsFile(config)), 0600);
+}
+
 namespace {
 DbSettings serverSettings(const QString &database)
 {
@@ -109,7 +265,57 @@ DbSettings serverSettings(const QString &database)
     s.name = database;
     return s;
 }
+// A new, empty database on the test server.
+bool makeServerDatabase(const QString &name, const QString &encoding, QString *error)
+{
+    DbConnection admin;
+    // The names are constant text of this test.
+    return admin.open(serverSettings("postgres"), error)
+        && admin.execute("DROP DATABASE IF EXISTS " + name, {}, error)
+        && admin.execute("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING '" + encoding
+                             + "' LC_COLLATE 'C' LC_CTYPE 'C'",
+                         {}, error);
+}
 } // namespace
+
+void TestSetup::onTerminal_data()
+{
+    QTest::addColumn<bool>("postgres");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("postgres") << true;
+}
+
+void TestSetup::onTerminal()
+{
+    QFETCH(bool, postgres);
+    QStringList args, steps;
+    QStringList secrets{"Typed-Secret-7"};
+    const DbSettings server = serverSettings("tv_setup_tty");
+    if (postgres) {
+        if (!testingPostgres())
+            QSKIP("needs the PostgreSQL test server");
+        QString error;
+        QVERIFY2(makeServerDatabase(server.name, "UTF8", &error), qPrintable(error));
+        args = {"--driver", "QPSQL", "--host", server.host, "--port", QString::number(server.port),
+                "--name", server.name, "--user", server.user};
+        steps = QStringList{"Database password: ", server.password};
+        secrets << server.password;
+    } else {
+        args = {"--driver", "QSQLITE", "--file", m_dir.filePath("tty/Tavelin.db")};
+    }
+    steps << "First user name: " << "Chief" << "Password: " << secrets.first() << "Password again: "
+          << secrets.first() << "[y/N] " << "y";
+    const QString config = configFolder(QTest::currentDataTag());
+    const TerminalRun run = runOnTerminal(args, config, steps);
+    QVERIFY2(run.status == 0, run.transcript.constData());
+    QVERIFY2(run.transcript.contains("Settings stored in"), run.transcript.constData());
+    for (const QString &secret : secrets)
+        QVERIFY2(!run.transcript.contains(secret.toUtf8()), run.transcript.constData());
+    QSettings conf(settingsFile(config), QSettings::IniFormat);
+    QCOMPARE(conf.value("Database/Driver").toString(), args.at(1));
+    if (postgres)
+        QCOMPARE(conf.value("Database/Password").toString(), server.password);
+}
 
 void TestSetup::postgres_data()
 {
@@ -127,22 +333,17 @@ void TestSetup::postgres()
     QFETCH(QString, refusal);
     const QString name = "tv_setup_" + encoding.toLower();
     QString error;
-    {
-        DbConnection admin;
-        QVERIFY2(admin.open(serverSettings("postgres"), &error), qPrintable(error));
-        // The names are constant text of this test.
-        QVERIFY2(admin.execute("DROP DATABASE IF EXISTS " + name, {}, &error), qPrintable(error));
-        QVERIFY2(admin.execute("CREATE DATABASE " + name + " TEMPLATE template0 ENCODING '" + encoding
-                                   + "' LC_COLLATE 'C' LC_CTYPE 'C'",
-                               {}, &error),
-                 qPrintable(error));
-    }
+    QVERIFY2(makeServerDatabase(name, encoding, &error), qPrintable(error));
     const DbSettings s = serverSettings(name);
     const QStringList args{"--driver", "QPSQL", "--host", s.host, "--port", QString::number(s.port),
                            "--name", s.name, "--user", s.user};
     const QByteArray input = s.password.toUtf8() + "\n Chief \nsecret\n";
+    // Asked to store the settings, into a file that everyone can read so far.
+    const QString config = configFolder("pg-" + encoding);
+    writeOpenSettingsFile(config);
     QString err;
-    const int rc = runSetup(args, input, &err);
+    const int rc = runSetup(args, input + "y\n", &err, config);
+    QVERIFY2(!err.contains(s.password), qPrintable(err));
     DbConnection db;
     QVERIFY2(db.open(s, &error), qPrintable(error));
     ConnectionRef ref(&db, [](DbConnection *) {});
@@ -153,9 +354,21 @@ void TestSetup::postgres()
         QVERIFY(rs.open(ref, "SELECT count(*) FROM information_schema.tables WHERE table_schema = 'public'", {}, &error));
         QVERIFY(rs.next());
         QCOMPARE(rs.value(0).toInt(), 0);
+        QVERIFY(!QSettings(settingsFile(config), QSettings::IniFormat).contains("Database/Password"));
         return;
     }
     QVERIFY2(rc == 0, qPrintable(err));
+    QCOMPARE(modeOf(settingsFile(config)), 0600);
+    {
+        // The program, reading these settings, reaches the new database.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+        const DbSettings stored = DbSettings::load();
+        QCOMPARE(stored.password, s.password);
+        QCOMPARE(QStringList({stored.driver, stored.host, QString::number(stored.port), stored.name, stored.user}),
+                 QStringList({s.driver, s.host, QString::number(s.port), s.name, s.user}));
+        DbConnection reopened;
+        QVERIFY2(reopened.open(stored, &error), qPrintable(error));
+    }
     QVERIFY2(rs.open(ref, "SELECT UserID, UserName, Password, Modify FROM Logins", {}, &error), qPrintable(error));
     QVERIFY(rs.next());
     QCOMPARE(rs.value(0).toInt(), 1);
