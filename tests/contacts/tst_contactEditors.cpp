@@ -5,6 +5,8 @@
 
 #include "app/ChildWindow.h"
 #include "contacts/SearchListEditor.h"
+#include "data/Connection.h"
+#include "data/DbSettings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThread>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -182,6 +186,41 @@ void doubleClickRow(QWidget *w, int twin, const QString &name)
     QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
+// Another workstation saving a record named "Same" with key 1: its save holds
+// the table's lock with the row written for a while, then commits.
+class OtherWorkstation : public QThread
+{
+public:
+    explicit OtherWorkstation(int twin)
+        : m_twin(twin)
+    {
+    }
+    QSemaphore written;
+    QString error;
+
+protected:
+    void run() override
+    {
+        const Twin &t = twins[m_twin];
+        auto db = std::make_shared<DbConnection>();
+        QStringList marks(t.columns.size(), "''");
+        marks[0] = "'Same'";
+        if (db->open(DbSettings::load(), &error) && db->beginSave(t.table, &error)
+            && db->execute(QString("INSERT INTO %1 (%2, %3, UpdatedBy) VALUES (1, %4, 3)")
+                               .arg(t.table, t.key, t.columns.join(", "), marks.join(", ")),
+                           {}, &error)) {
+            written.release();
+            msleep(400);
+            db->commitTrans(&error);
+        } else {
+            written.release();
+        }
+    }
+
+private:
+    int m_twin;
+};
+
 } // namespace
 
 class TestContactEditors : public QObject
@@ -205,6 +244,8 @@ private slots:
     void saveWithThePanelShown();
     void listFailuresKeepTheRows_data();
     void listFailuresKeepTheRows();
+    void twoWorkstationsSaveAtOnce_data();
+    void twoWorkstationsSaveAtOnce();
     void recordRemovedMeanwhile_data();
     void recordRemovedMeanwhile();
     void keyboardOrderAndEsc_data();
@@ -664,6 +705,48 @@ void TestContactEditors::listFailuresKeepTheRows()
     press(w.get(), "cmd_1");
     QCOMPARE(f.takeMessages().size(), 1);
     QVERIFY(!panelShown(w.get()));
+}
+
+void TestContactEditors::twoWorkstationsSaveAtOnce_data()
+{
+    QTest::addColumn<int>("twin");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    for (int twin : {Refs, Contacts}) {
+        QTest::addRow("%s: the same name", twins[twin].window) << twin << "same" << QString(twins[twin].duplicate);
+        QTest::addRow("%s: another name", twins[twin].window) << twin << "Other" << "Saved Successfully.";
+    }
+}
+
+void TestContactEditors::twoWorkstationsSaveAtOnce()
+{
+    QFETCH(int, twin);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+
+    Fixture f;
+    Fixture::setUser(UserId, "Modify");
+    auto w = openWindow(twin);
+    setBoxText(w.get(), twins[twin].boxes[0], name);
+    if (twin == Refs)
+        setBoxText(w.get(), "txtLink", "http://example.org/");
+
+    // The other workstation has begun its save of "Same"; this save waits
+    // for it, then checks the name and draws its key.
+    OtherWorkstation other(twin);
+    other.start();
+    other.written.acquire();
+    QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
+    press(w.get(), "cmd_2");
+    QVERIFY(other.wait(10000));
+    QVERIFY2(other.error.isEmpty(), qPrintable(other.error));
+
+    QCOMPARE(f.takeTexts(), QStringList{message});
+    QStringList names;
+    for (const QStringList &row : tableRows(f, twin))
+        names << row[0] + " " + row[1];
+    const QStringList expected = message == "Saved Successfully." ? QStringList{"1 Same", "2 Other"} : QStringList{"1 Same"};
+    QCOMPARE(names, expected);
 }
 
 void TestContactEditors::recordRemovedMeanwhile_data()
