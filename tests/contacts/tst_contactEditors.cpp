@@ -357,8 +357,6 @@ void TestContactEditors::validation()
     auto w = openWindow(twin);
     for (int i = 0; i < typed.size(); ++i)
         setBoxText(w.get(), twins[twin].boxes[i], typed[i]);
-    QWidget *focused = control<QWidget>(w.get(), twins[twin].boxes.last());
-    focused->setFocus();
     press(w.get(), "cmd_2");
     const auto messages = f.takeMessages();
     QCOMPARE(messages.size(), 1);

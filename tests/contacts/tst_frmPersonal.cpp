@@ -195,7 +195,6 @@ void TestPersonal::nameRequired()
     Fixture::setUser(UserId, "Modify");
     auto w = openShown();
     type(w.get(), {"   ", "a", "b"});
-    box(w.get(), "txtAdd1")->setFocus();
     press(w.get(), "cmd_1");
     const auto messages = f.takeMessages();
     QCOMPARE(messages.size(), 1);
