@@ -16,6 +16,23 @@ status=0
 echo "== Tests on SQLite"
 ctest --output-on-failure -j"$(nproc)" || status=1
 
+echo "== A database made by the setup tool, opened by the sqlite3 program"
+check_sqlite_file() {
+    local dir db out
+    dir="$(mktemp -d)"
+    db="$dir/Database/Tavelin.db"
+    printf 'Admin\nsecret\n' | XDG_CONFIG_HOME="$dir/config" "$root/build/tavelin-setup" \
+        --driver QSQLITE --file "$db" >/dev/null 2>&1 || { echo "setup failed"; rm -rf "$dir"; return 1; }
+    out="$(sqlite3 "$db" 'PRAGMA integrity_check;' 2>&1)" || { echo "$out"; rm -rf "$dir"; return 1; }
+    [[ "$out" == ok ]] || { echo "integrity_check: $out"; rm -rf "$dir"; return 1; }
+    out="$(sqlite3 "$db" "INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1);
+                          VACUUM INTO '$dir/copy.db';" 2>&1)" || { echo "$out"; rm -rf "$dir"; return 1; }
+    out="$(sqlite3 "$dir/copy.db" 'PRAGMA integrity_check; SELECT DocType FROM DocumentType;' 2>&1)"
+    [[ "$out" == $'ok\nLetter' ]] || { echo "copy: $out"; rm -rf "$dir"; return 1; }
+    rm -rf "$dir"
+}
+if check_sqlite_file; then echo "sqlite3: integrity_check, INSERT and VACUUM INTO passed"; else status=1; fi
+
 pgbin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)"
 pgdata="$root/build/pgdata"
 as_pg=()

@@ -5,6 +5,7 @@
 #include "data/Rights.h"
 #include "platform/ClickComboBox.h"
 #include "platform/MessageBox.h"
+#include "platform/TextBoxes.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -23,6 +24,7 @@ EditorWindow::EditorWindow(QWidget *parent)
 
 void EditorWindow::setupEditor()
 {
+    ApplyTextLimits(this);
     for (int i = 0;; ++i) {
         auto *button = findChild<QPushButton *>(QStringLiteral("cmd_%1").arg(i));
         if (!button)
@@ -169,10 +171,17 @@ void EditorWindow::SaveRecord()
         return;
     QString error;
     auto fail = [&] {
+        // A unique key that refused the row: another workstation saved the
+        // same name meanwhile.
+        const bool duplicate = gConnection && gConnection->lastFailureWasDuplicate()
+            && !DuplicateMessage().isEmpty();
         if (gConnection)
             gConnection->rollbackTrans();
         CloseConnection();
-        Msg::critical(error);
+        if (duplicate)
+            Msg::exclamation(DuplicateMessage());
+        else
+            Msg::critical(error);
     };
     if (!gConnection->beginSave(KeySource(), &error)) {
         fail();

@@ -38,7 +38,8 @@ public slots:
     void ListDblClick();
 
 protected:
-    // Wires the buttons cmd_N, no default button; hides the list.
+    // Wires the buttons cmd_N, no default button; hides the list; applies
+    // the text boxes' rules (ApplyTextLimits).
     void setupEditor();
     // Esc presses Close (cmd_3).
     void EscapePressed() override;

@@ -2,6 +2,8 @@
 
 #include "app/SingleInstance.h"
 #include "app/frmLogin.h"
+#include "data/Connection.h"
+#include "data/TavelinDE.h"
 
 #include <QApplication>
 
@@ -18,5 +20,9 @@ int Main(int argc, char *argv[])
     auto *login = new frmLogin;
     login->setAttribute(Qt::WA_DeleteOnClose);
     login->show();
-    return app.exec();
+    const int status = app.exec();
+    // No connection outlives the application and its database drivers.
+    CloseConnection();
+    TavelinDE::release();
+    return status;
 }

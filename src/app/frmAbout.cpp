@@ -2,6 +2,7 @@
 #include "ui_frmAbout.h"
 
 #include "app/Pictures.h"
+#include "platform/TextBoxes.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +21,7 @@ frmAbout::frmAbout(QWidget *parent)
     , ui(new Ui::frmAbout)
 {
     ui->setupUi(this);
+    ApplyTextLimits(this);
     setFixedSize(size());
     setModal(true);
     ui->lblClose->setCursor(Pictures::handCursor());

@@ -8,6 +8,7 @@
 #include "data/Passwords.h"
 #include "data/Rights.h"
 #include "platform/MessageBox.h"
+#include "platform/TextBoxes.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -36,6 +37,7 @@ frmLogin::frmLogin(QWidget *parent)
     , ui(new Ui::frmLogin)
 {
     ui->setupUi(this);
+    ApplyTextLimits(this);
     setFixedSize(size());
     setModal(false);
     auto *mask = new DollarMaskStyle;

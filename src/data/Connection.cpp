@@ -5,6 +5,7 @@
 #include "platform/WaitCursor.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -29,12 +30,32 @@ bool isAuthFailure(const QSqlError &error)
 
 QString describeError(const QSqlError &error)
 {
+    // Only the first line of the database's own text: the lines after it
+    // (PostgreSQL's DETAIL and LINE) repeat the statement and the values of
+    // the row, which a message box must not show.
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
+    text = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    for (const QLatin1String severity : {QLatin1String("ERROR:"), QLatin1String("FATAL:")}) {
+        if (text.startsWith(severity))
+            text = text.mid(severity.size()).trimmed();
+    }
+    // A syntax error quotes the statement from the point it failed.
+    const int near = text.indexOf(QLatin1String(" at or near "));
+    if (near > 0)
+        text.truncate(near);
     if (text.isEmpty())
         text = QStringLiteral("Unknown database error.");
     return text;
+}
+
+bool isUniqueViolation(const QSqlError &error)
+{
+    const QString code = error.nativeErrorCode();
+    // PostgreSQL's unique_violation; SQLite's SQLITE_CONSTRAINT_UNIQUE and
+    // SQLITE_CONSTRAINT_PRIMARYKEY.
+    return code == QLatin1String("23505") || code == QLatin1String("2067") || code == QLatin1String("1555");
 }
 
 DbConnection::DbConnection()
@@ -59,7 +80,15 @@ DbConnection::~DbConnection()
     }
 }
 
-bool DbConnection::open(const DbSettings &s, QString *error, bool *authFailed)
+namespace {
+// The program's twelve tables, by their names in lower case.
+const char kProgramTables[] = "('documenttype', 'documentcategory', 'documentsubcategory', "
+                              "'documentchildcategory', 'file', 'tavelin', 'fieldcaptions', 'logins', "
+                              "'references', 'contacts', 'personal', 'printsearchresult')";
+constexpr int kProgramTableCount = 12;
+} // namespace
+
+bool DbConnection::open(const DbSettings &s, QString *error, bool *authFailed, Expect expect)
 {
     if (authFailed)
         *authFailed = false;
@@ -98,12 +127,32 @@ bool DbConnection::open(const DbSettings &s, QString *error, bool *authFailed)
         db.close();
         return false;
     };
+    const QString notOurs = QStringLiteral("The database does not hold Tavelin's tables.");
     QSqlQuery q(db);
     if (m_postgres) {
-        // The command time-out of 100 seconds for every statement.
-        if (!q.exec(QStringLiteral("SET statement_timeout = 100000")))
+        // The command time-out of 100 seconds for every statement, and the
+        // count of the program's tables, in one round trip.
+        if (!q.exec(QStringLiteral("SELECT set_config('statement_timeout', '100000', false), "
+                                   "(SELECT count(DISTINCT lower(tablename)) FROM pg_catalog.pg_tables "
+                                   "WHERE schemaname = current_schema() AND lower(tablename) IN ")
+                    + QLatin1String(kProgramTables) + QStringLiteral(")"))
+            || !q.next())
             return fail(describeError(q.lastError()));
+        if (expect == Expect::ProgramTables && q.value(1).toInt() != kProgramTableCount)
+            return fail(notOurs);
+        q.finish();
     } else {
+        // Read only, before anything writes: a file that is not a database
+        // fails here, and one without the tables is left as it was.
+        if (expect == Expect::ProgramTables) {
+            if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN ")
+                        + QLatin1String(kProgramTables))
+                || !q.next())
+                return fail(describeError(q.lastError()));
+            if (q.value(0).toInt() != kProgramTableCount)
+                return fail(notOurs);
+            q.finish();
+        }
         QString ferr;
         if (!registerSqliteFunctions(db, &ferr))
             return fail(ferr);
@@ -139,31 +188,29 @@ bool DbConnection::execute(const QString &sql, const QVariantList &params, QStri
             *error = QStringLiteral("The connection is not open.");
         return false;
     }
+    m_lastFailureDuplicate = false;
     QSqlQuery q(database());
+    auto failed = [&] {
+        m_lastFailureDuplicate = isUniqueViolation(q.lastError());
+        if (error)
+            *error = describeError(q.lastError());
+        return false;
+    };
     // Statements without values run directly: PostgreSQL cannot prepare
     // BEGIN, COMMIT or the definitions of the setup.
     if (params.isEmpty()) {
-        if (!q.exec(sql)) {
-            if (error)
-                *error = describeError(q.lastError());
-            return false;
-        }
+        if (!q.exec(sql))
+            return failed();
         if (rowsAffected)
             *rowsAffected = q.numRowsAffected();
         return true;
     }
-    if (!q.prepare(sql)) {
-        if (error)
-            *error = describeError(q.lastError());
-        return false;
-    }
+    if (!q.prepare(sql))
+        return failed();
     for (const QVariant &p : params)
         q.addBindValue(p);
-    if (!q.exec()) {
-        if (error)
-            *error = describeError(q.lastError());
-        return false;
-    }
+    if (!q.exec())
+        return failed();
     if (rowsAffected)
         *rowsAffected = q.numRowsAffected();
     return true;
@@ -296,13 +343,20 @@ void RecordSet::close()
 
 bool OpenConnection()
 {
+    // gConnection goes with the application, before Qt's database drivers:
+    // a connection left for static destruction would outlive them.
+    static const bool postRoutine = [] {
+        qAddPostRoutine(CloseConnection);
+        return true;
+    }();
+    Q_UNUSED(postRoutine);
     WaitCursor wait;
     gConnection.reset();
     auto connection = std::make_shared<DbConnection>();
     gConnection = connection;
     QString error;
     bool authFailed = false;
-    if (connection->open(DbSettings::load(), &error, &authFailed)) {
+    if (connection->open(DbSettings::load(), &error, &authFailed, DbConnection::Expect::ProgramTables)) {
         wait.restore();
         return true;
     }
@@ -310,7 +364,7 @@ bool OpenConnection()
     if (authFailed)
         Msg::exclamation(QStringLiteral("Incorrect User Name or Password."));
     else
-        Msg::exclamation(QStringLiteral("Database not found !\nPlease check your ODBC Datasource Configuration."));
+        Msg::exclamation(QStringLiteral("Database not found !\nPlease check your Database settings."));
     return false;
 }
 

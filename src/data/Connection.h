@@ -20,9 +20,16 @@ public:
     DbConnection(const DbConnection &) = delete;
     DbConnection &operator=(const DbConnection &) = delete;
 
+    // What open() expects to find: any database (the setup tool, which makes
+    // the tables), or the program's own tables. A database without them is
+    // not the program's database: open() then fails before it changes
+    // anything (on SQLite before it turns on WAL).
+    enum class Expect { AnyDatabase, ProgramTables };
+
     // Opens the connection. On failure sets *error and *authFailed (the server
     // refused the user name or password).
-    bool open(const DbSettings &settings, QString *error, bool *authFailed = nullptr);
+    bool open(const DbSettings &settings, QString *error, bool *authFailed = nullptr,
+              Expect expect = Expect::AnyDatabase);
     bool isOpen() const;
     bool isPostgres() const { return m_postgres; }
     QSqlDatabase database() const;
@@ -41,11 +48,15 @@ public:
     bool commitTrans(QString *error);
     void rollbackTrans();
     bool inTransaction() const { return m_inTransaction; }
+    // Whether the last statement that failed here (execute, commit) was
+    // refused by a unique key: another row holds the same name or key.
+    bool lastFailureWasDuplicate() const { return m_lastFailureDuplicate; }
 
 private:
     QString m_name;
     bool m_postgres = false;
     bool m_inTransaction = false;
+    bool m_lastFailureDuplicate = false;
 };
 
 using ConnectionRef = std::shared_ptr<DbConnection>;
@@ -88,8 +99,11 @@ bool OpenConnection();
 // Drops gConnection's reference; result sets still open keep the connection.
 void CloseConnection();
 
-// Describes a database error for a message box.
+// Describes a database error for a message box: the database's own first
+// line, without the statement or the values of the row.
 QString describeError(const class QSqlError &error);
+// Whether the database refused a row because of a unique key.
+bool isUniqueViolation(const class QSqlError &error);
 
 // Text comparison that ignores letter case for all of Unicode: the matching
 // operator for a "contains" search on this connection, used as

@@ -19,16 +19,19 @@ struct Types
     QString key;     // 32-bit key column
     QString date;    // a whole day
     QString counter; // the counter column that keeps PrintSearchResult in order
+    QString printedAt; // when a print wrote its rows, by the database's clock
 };
 
 QStringList tableStatements(bool postgres)
 {
     const Types t = postgres
         ? Types{QStringLiteral("INTEGER NOT NULL PRIMARY KEY"), QStringLiteral("DATE NOT NULL"),
-                QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY")}
+                QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
+                QStringLiteral("TIMESTAMPTZ NOT NULL DEFAULT now()")}
         : Types{QStringLiteral("INTEGER NOT NULL PRIMARY KEY CHECK (%1 BETWEEN -2147483648 AND 2147483647)"),
                 QStringLiteral("TEXT NOT NULL"),
-                QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")};
+                QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"),
+                QStringLiteral("TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP")};
     auto key = [&](const char *column) {
         return QString::fromLatin1(column) + QLatin1Char(' ')
             + (t.key.contains(QLatin1String("%1")) ? t.key.arg(QString::fromLatin1(column)) : t.key);
@@ -77,19 +80,34 @@ QStringList tableStatements(bool postgres)
     s << QStringLiteral("CREATE TABLE Personal (ID INTEGER NOT NULL PRIMARY KEY CHECK (ID = 1), FullName %1, "
                         "Add1 %1, Add2 %1, Add3 %1, Phone %1, Cell %1, Fax %1, Email %1, UpdatedBy %2)")
              .arg(text, small);
-    s << QStringLiteral("CREATE TABLE PrintSearchResult (SeqNo %1, Title1 %2, Title2 %2, DocDate %2, "
-                        "FollowUpDate %2, Bookmark %2, Remarks %2, FileNumber %2, FilePath %2)")
-             .arg(t.counter, text);
+    // Each print's rows carry its key; see SearchResultCopy.
+    s << QStringLiteral("CREATE TABLE PrintSearchResult (SeqNo %1, PrintKey VARCHAR(36) NOT NULL DEFAULT '', "
+                        "PrintedAt %3, Title1 %2, Title2 %2, DocDate %2, FollowUpDate %2, Bookmark %2, Remarks %2, "
+                        "FileNumber %2, FilePath %2)")
+             .arg(t.counter, text, t.printedAt);
 
-    // Unique names, ignoring letter case, back the duplicate checks.
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_DocumentType_DocType ON DocumentType (casefold(DocType))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_DocumentCategory_DocCategory ON DocumentCategory (casefold(DocCategory))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_DocumentSubCategory_SubCategory ON DocumentSubCategory (casefold(SubCategory))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_DocumentChildCategory_ChildCategory ON DocumentChildCategory (casefold(ChildCategory))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_File_FileNumber ON \"File\" (casefold(FileNumber))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_References_RefName ON \"References\" (casefold(RefName))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_Contacts_FullName ON Contacts (casefold(FullName))");
-    s << QStringLiteral("CREATE UNIQUE INDEX ux_Logins_UserName ON Logins (casefold(UserName))");
+    // Unique names, ignoring letter case, back the duplicate checks. On
+    // SQLite the index uses the built-in NOCASE collation (ASCII letters), so
+    // that the file stays readable and writable by any SQLite program; the
+    // duplicate check of a save compares all of Unicode inside the save's
+    // write lock. PostgreSQL's indexes fold all of Unicode themselves.
+    const struct
+    {
+        const char *index, *table, *column;
+    } uniqueNames[] = {
+        {"ux_DocumentType_DocType", "DocumentType", "DocType"},
+        {"ux_DocumentCategory_DocCategory", "DocumentCategory", "DocCategory"},
+        {"ux_DocumentSubCategory_SubCategory", "DocumentSubCategory", "SubCategory"},
+        {"ux_DocumentChildCategory_ChildCategory", "DocumentChildCategory", "ChildCategory"},
+        {"ux_File_FileNumber", "\"File\"", "FileNumber"},
+        {"ux_References_RefName", "\"References\"", "RefName"},
+        {"ux_Contacts_FullName", "Contacts", "FullName"},
+        {"ux_Logins_UserName", "Logins", "UserName"},
+    };
+    const QString uniqueIndex = postgres ? QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (casefold(%3))")
+                                         : QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3 COLLATE NOCASE)");
+    for (const auto &u : uniqueNames)
+        s << uniqueIndex.arg(QLatin1String(u.index), QLatin1String(u.table), QLatin1String(u.column));
 
     // Lookups of the lists and the searches.
     s << QStringLiteral("CREATE INDEX ix_DocumentSubCategory_CatID ON DocumentSubCategory (CatID)");
@@ -101,6 +119,8 @@ QStringList tableStatements(bool postgres)
     s << QStringLiteral("CREATE INDEX ix_Tavelin_ChildCatID ON Tavelin (ChildCatID)");
     s << QStringLiteral("CREATE INDEX ix_Tavelin_FileID ON Tavelin (FileID)");
     s << QStringLiteral("CREATE INDEX ix_Tavelin_FollowupDate ON Tavelin (FollowupDate)");
+    s << QStringLiteral("CREATE INDEX ix_PrintSearchResult_PrintKey ON PrintSearchResult (PrintKey, SeqNo)");
+    s << QStringLiteral("CREATE INDEX ix_PrintSearchResult_PrintedAt ON PrintSearchResult (PrintedAt)");
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "data/TavelinDE.h"
 
 #include "data/DbSettings.h"
+#include "data/SearchResultCopy.h"
 #include "platform/MessageBox.h"
 #include "platform/ReportPreview.h"
 #include "platform/WaitCursor.h"
@@ -56,7 +57,16 @@ bool DERecordset::read(QString *error)
     {
         QSqlQuery q(con->database());
         q.setForwardOnly(true);
-        if (!q.exec(m_sql)) {
+        bool ran;
+        if (m_params.isEmpty()) {
+            ran = q.exec(m_sql);
+        } else {
+            ran = q.prepare(m_sql);
+            for (const QVariant &value : m_params)
+                q.addBindValue(value);
+            ran = ran && q.exec();
+        }
+        if (!ran) {
             if (error)
                 *error = describeError(q.lastError());
             q.finish();
@@ -95,7 +105,7 @@ TavelinDE::TavelinDE()
     , rscmdInternetRefList(this, QStringLiteral("cmdInternetRefList"),
                            QStringLiteral("SELECT * FROM \"References\" ORDER BY casefold(RefName), RefName"))
     , rscmdSearchResult(this, QStringLiteral("cmdSearchResult"),
-                        QStringLiteral("SELECT * FROM PrintSearchResult ORDER BY SeqNo"))
+                        SearchResultCopy::ReportQuery())
 {
 }
 
@@ -121,7 +131,7 @@ bool TavelinDE::connect(QString *error)
     if (m_DECon && m_DECon->isOpen())
         return true;
     auto con = std::make_shared<DbConnection>();
-    if (!con->open(DbSettings::load(), error))
+    if (!con->open(DbSettings::load(), error, nullptr, DbConnection::Expect::ProgramTables))
         return false;
     if (con->isPostgres()) {
         // The commands' time-out: 30 seconds.

@@ -25,6 +25,8 @@ public:
     bool Open(QString *error);
     // Reads the command again; the rows are those of this moment.
     bool Requery(QString *error);
+    // The values of the command's placeholders, bound at every read.
+    void setParameters(const QVariantList &values) { m_params = values; }
     const Report::Data &data() const { return m_data; }
     int rowCount() const { return int(m_data.rows.size()); }
 
@@ -36,6 +38,7 @@ private:
     TavelinDE *m_owner;
     QString m_command;
     QString m_sql;
+    QVariantList m_params;
     bool m_open = false;
     Report::Data m_data;
 };
@@ -60,7 +63,7 @@ public:
     DERecordset rscmdContactList;
     DERecordset rscmdFileList;
     DERecordset rscmdInternetRefList;
-    DERecordset rscmdSearchResult;
+    DERecordset rscmdSearchResult; // the rows of one print key (its parameter)
 
 private:
     friend class DERecordset;

@@ -4,6 +4,7 @@
 #include "app/ChildWindow.h"
 #include "data/Connection.h"
 #include "data/GenMod.h"
+#include "data/SearchResultCopy.h"
 #include "index/CriteriaBoxes.h"
 #include "index/SearchResultModel.h"
 #include "index/rptSearchReport.h"
@@ -11,15 +12,13 @@
 #include "platform/Launcher.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
+#include "platform/TextBoxes.h"
 #include "platform/WaitCursor.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QKeyEvent>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 // The viewer setting for a file path's ending, or empty for none.
@@ -68,6 +67,7 @@ frmSearchDocument::frmSearchDocument(QWidget *parent)
 {
     ChildWindowPrologue(this);
     ui->setupUi(this);
+    ApplyTextLimits(this);
 
     ui->lstList->setModel(mModel);
     ui->lstList->verticalHeader()->setVisible(false);
@@ -324,47 +324,14 @@ void frmSearchDocument::PrintList()
     if (!OpenConnection())
         return;
 
-    // Rows go in blocks of this many per statement, so that a shared
-    // database gets few round trips.
-    constexpr int kBlock = 100;
-    auto insertText = [](int rows) {
-        QString sql = QStringLiteral("INSERT INTO PrintSearchResult (Title1, Title2, DocDate, FollowUpDate, "
-                                     "Bookmark, Remarks, FileNumber, FilePath) VALUES ");
-        for (int i = 0; i < rows; ++i)
-            sql += i == 0 ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?)");
-        return sql;
-    };
-
     QString error;
-    bool ok = gConnection->beginTrans(&error)
-        && gConnection->execute(QStringLiteral("DELETE FROM PrintSearchResult"), {}, &error);
-    if (ok) {
-        QSqlQuery full(gConnection->database());
-        bool prepared = false;
-        for (int start = 0; ok && start < count; start += kBlock) {
-            const int n = std::min(kBlock, count - start);
-            QSqlQuery partial(gConnection->database());
-            QSqlQuery &q = n == kBlock ? full : partial;
-            if (n != kBlock || !prepared) {
-                if (!q.prepare(insertText(n))) {
-                    error = describeError(q.lastError());
-                    ok = false;
-                    break;
-                }
-                prepared = prepared || n == kBlock;
-            }
-            for (int row = start; row < start + n; ++row)
-                for (int col = SearchResultModel::ColTitle1; col <= SearchResultModel::ColFilePath; ++col)
-                    q.addBindValue(TrimSpaces(mModel->text(row, col)));
-            if (!q.exec()) {
-                error = describeError(q.lastError());
-                ok = false;
-            }
-        }
-    }
-    ok = ok && gConnection->commitTrans(&error);
+    const bool ok = SearchResultCopy::Write(
+        *gConnection, SearchResultCopy::runKey(), count,
+        [this](int row, int column) {
+            return TrimSpaces(mModel->text(row, SearchResultModel::ColTitle1 + column));
+        },
+        &error);
     if (!ok) {
-        gConnection->rollbackTrans();
         CloseConnection();
         wait.restore();
         Msg::critical(error);

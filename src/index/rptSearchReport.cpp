@@ -1,5 +1,6 @@
 #include "index/rptSearchReport.h"
 
+#include "data/SearchResultCopy.h"
 #include "data/TavelinDE.h"
 
 using Report::field;
@@ -67,7 +68,9 @@ bool ShowSearchReport(const QString &queryText, const QString &docTitle1Label, c
 {
     // The report exists once for the run; its labels keep their last texts.
     static Report::Layout report = rptSearchReportLayout();
-    return ShowDataReport(TavelinDE::instance().rscmdSearchResult, report, [&](Report::Layout &r) {
+    DERecordset &rows = TavelinDE::instance().rscmdSearchResult;
+    rows.setParameters({SearchResultCopy::runKey()});
+    return ShowDataReport(rows, report, [&](Report::Layout &r) {
         r.setLabel(QStringLiteral("lblQuery"), queryText);
         r.setLabel(QStringLiteral("lblDocTitle1"), docTitle1Label);
         r.setLabel(QStringLiteral("lblDocTitle2"), docTitle2Label);

@@ -8,7 +8,8 @@
 // The report's layout with its design texts.
 Report::Layout rptSearchReportLayout();
 
-// Shows the search result report on the rows committed to PrintSearchResult:
+// Shows the search result report on the rows this run committed to
+// PrintSearchResult (its print key, SearchResultCopy::runKey()):
 // reads them afresh, sets the query line and the two title captions of the
 // page header (texts as they are to be printed), and lays the report out in
 // its preview (the open preview is refreshed). On failure shows the error's

@@ -4,6 +4,7 @@
 #include "app/MDI.h"
 #include "app/frmLogin.h"
 #include "data/Rights.h"
+#include "platform/TextBoxes.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -72,8 +73,8 @@ void TestLogin::layout()
     LoginWindow l;
     QCOMPARE(l.w.windowTitle(), QString("Tavelin Login"));
     QVERIFY(l.w.windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(l.user->maxLength(), 50);
-    QCOMPARE(l.password->maxLength(), 50);
+    QCOMPARE(TextLimit(l.user), 50);
+    QCOMPARE(TextLimit(l.password), 50);
     QCOMPARE(l.password->echoMode(), QLineEdit::Password);
     QCOMPARE(l.password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, l.password), int('$'));
     QVERIFY(l.login->isDefault());
@@ -173,7 +174,7 @@ void TestLogin::lookupFailure()
 {
     // The lookup itself fails: its error (critical), then the refusal.
     Fixture f;
-    QVERIFY(f.exec("DROP TABLE Logins"));
+    QVERIFY(f.exec("ALTER TABLE Logins RENAME COLUMN Password TO Secret"));
     LoginWindow l;
     l.w.show();
     l.type("Admin", "secret");

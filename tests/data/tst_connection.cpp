@@ -2,13 +2,20 @@
 #include "common/Fixture.h"
 
 #include "data/Connection.h"
+#include "data/DbSettings.h"
 #include "data/GenMod.h"
 #include "data/Rights.h"
 #include "platform/ClickComboBox.h"
 #include "platform/Settings.h"
 
 #include <QListWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 class TestConnection : public QObject
 {
@@ -17,7 +24,11 @@ private slots:
     void outerResultSetSurvivesNestedOpenClose();
     void openTwiceAndCloseWhenEmpty();
     void failureAfterBeginLeavesNoChange();
+    void savesIntoOneTableRunOneAfterTheOther();
+    void errorsShowNoStatementOrValues();
     void missingDatabaseAndWrongPassword();
+    void databaseWithoutTheTables_data();
+    void databaseWithoutTheTables();
     void fixQuote_data();
     void fixQuote();
     void trimSpaces();
@@ -88,6 +99,72 @@ void TestConnection::failureAfterBeginLeavesNoChange()
     QCOMPARE(f.scalar("SELECT count(*) FROM DocumentType").toInt(), 1);
 }
 
+// Two workstations save into one table: the second save's begin waits until
+// the first has committed, so its new key and duplicate check see that row.
+void TestConnection::savesIntoOneTableRunOneAfterTheOther()
+{
+    Fixture f;
+    const QString insertNext = "INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) "
+                               "SELECT coalesce(max(TypeID), 0) + 1, ?, 1 FROM DocumentType";
+    QString error;
+    DbConnection first;
+    QVERIFY2(first.open(DbSettings::load(), &error), qPrintable(error));
+    QVERIFY2(first.beginSave("DocumentType", &error), qPrintable(error));
+
+    std::atomic<bool> began{false};
+    bool secondSaved = false;
+    QString secondError;
+    std::thread second([&] {
+        DbConnection other;
+        if (other.open(DbSettings::load(), &secondError)) {
+            const bool ok = other.beginSave("DocumentType", &secondError);
+            began = true;
+            secondSaved = ok && other.execute(insertNext, {"second"}, &secondError) && other.commitTrans(&secondError);
+        }
+        began = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool waited = !began;
+    QVERIFY2(first.execute(insertNext, {"first"}, &error), qPrintable(error));
+    QVERIFY2(first.commitTrans(&error), qPrintable(error));
+    second.join();
+    QVERIFY(waited);
+    QVERIFY2(secondSaved, qPrintable(secondError));
+    QCOMPARE(f.rows("SELECT TypeID, DocType FROM DocumentType ORDER BY TypeID"),
+             (QList<QVariantList>{{1, "first"}, {2, "second"}}));
+}
+
+// What a message box shows of a failed statement: the database's first line,
+// never the statement or the values of the row.
+void TestConnection::errorsShowNoStatementOrValues()
+{
+    Fixture f;
+    QVERIFY(f.exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1)"));
+    QVERIFY(OpenConnection());
+    QString error;
+    QVERIFY(!gConnection->execute("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (?, ?, ?)",
+                                  {1, "Secret value", 4242}, &error));
+    QVERIFY(gConnection->lastFailureWasDuplicate());
+    QVERIFY(!gConnection->execute("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (?, ?, ?)",
+                                  {2, "LETTER", 4242}, &error));
+    QVERIFY(gConnection->lastFailureWasDuplicate());
+    QVERIFY(!error.contains("LETTER") && !error.contains("letter") && !error.contains('\n'));
+    // Any other failure is no duplicate.
+    QVERIFY(!gConnection->execute("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (?, ?, ?)",
+                                  {3, QVariant(), 4242}, &error));
+    QVERIFY(!gConnection->lastFailureWasDuplicate());
+    if (f.isPostgres()) {
+        // A value that cuts the statement short: PostgreSQL quotes the
+        // statement from there on.
+        QVERIFY(!gConnection->execute("UPDATE DocumentType SET DocType = ?, UpdatedBy = ? WHERE TypeID = ?",
+                                      {QString("x") + QChar(0) + "y", 4242, 1}, &error));
+        for (const char *part : {"4242", "UPDATE", "EXECUTE", "DocType ="})
+            QVERIFY2(!error.contains(part), qPrintable(error));
+        QVERIFY(!error.isEmpty());
+    }
+    CloseConnection();
+}
+
 void TestConnection::missingDatabaseAndWrongPassword()
 {
     {
@@ -96,7 +173,7 @@ void TestConnection::missingDatabaseAndWrongPassword()
         QVERIFY(!OpenConnection());
         const auto m = f.takeMessages();
         QCOMPARE(m.size(), 1);
-        QCOMPARE(m[0].text, QString("Database not found !\nPlease check your ODBC Datasource Configuration."));
+        QCOMPARE(m[0].text, QString("Database not found !\nPlease check your Database settings."));
         QCOMPARE(m[0].icon, Msg::Icon::Exclamation);
         QVERIFY(!QGuiApplication::overrideCursor());
         if (!f.isPostgres())
@@ -119,6 +196,63 @@ void TestConnection::missingDatabaseAndWrongPassword()
         AppSettings::setValue("Database/Password", "wrong password");
         QVERIFY(!OpenConnection());
         QCOMPARE(f.takeTexts(), QStringList{"Incorrect User Name or Password."});
+    }
+}
+
+void TestConnection::databaseWithoutTheTables_data()
+{
+    QTest::addColumn<QString>("kind");
+    if (testingPostgres()) {
+        QTest::newRow("PostgreSQL database without tables") << "empty schema";
+        QTest::newRow("PostgreSQL database with some tables") << "one table";
+    } else {
+        QTest::newRow("zero-byte file") << "zero";
+        QTest::newRow("SQLite database without the tables") << "other tables";
+    }
+}
+
+// A database without the program's tables is not its database: the missing
+// database's message, and nothing in it changes or is created.
+void TestConnection::databaseWithoutTheTables()
+{
+    QFETCH(QString, kind);
+    Fixture f;
+    const QString file = f.folder() + "/Database/Tavelin.db";
+    QByteArray before;
+    if (f.isPostgres()) {
+        QVERIFY(f.exec("DROP SCHEMA public CASCADE"));
+        QVERIFY(f.exec("CREATE SCHEMA public"));
+        if (kind == "one table")
+            QVERIFY(f.exec("CREATE TABLE Logins (UserID INTEGER)"));
+    } else {
+        f.breakDatabase();
+        if (kind == "other tables") {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other");
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec("CREATE TABLE Notes (Id INTEGER, Text TEXT)"));
+            db.close();
+        } else {
+            QFile empty(file);
+            QVERIFY(empty.open(QIODevice::WriteOnly));
+        }
+        QSqlDatabase::removeDatabase("other");
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        before = in.readAll();
+    }
+    QVERIFY(!OpenConnection());
+    QCOMPARE(f.takeTexts(), QStringList{"Database not found !\nPlease check your Database settings."});
+    CloseConnection();
+    if (f.isPostgres()) {
+        QCOMPARE(f.scalar("SELECT count(*) FROM pg_catalog.pg_tables WHERE schemaname = 'public'").toInt(),
+                 kind == "one table" ? 1 : 0);
+    } else {
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), before);
+        QVERIFY(!QFile::exists(file + "-wal"));
+        QVERIFY(!QFile::exists(file + "-shm"));
     }
 }
 

@@ -3,6 +3,9 @@
 #include "common/Fixture.h"
 
 #include "data/Connection.h"
+#include "data/DbSettings.h"
+#include "data/SearchResultCopy.h"
+#include "index/rptSearchReport.h"
 #include "index/SearchResultModel.h"
 #include "index/frmSearchDocument.h"
 #include "platform/ClickComboBox.h"
@@ -135,6 +138,7 @@ private slots:
     void openDocument();
     void openDocumentWithRealProgram();
     void printWritesRowsInOrder();
+    void twoWorkstationsPrint();
     void printLabels_data();
     void printLabels();
     void printFailureKeepsPreviousRows();
@@ -499,9 +503,10 @@ void TestSearchDocument::printWritesRowsInOrder()
     QCOMPARE(shows, 1);
     QCOMPARE(labels, (QStringList{"Remarks : nothing like this", "Doc. Title 1 /", "Doc. Title 2 "}));
 
-    const QList<QVariantList> rows = f.rows("SELECT Title1, Title2, DocDate, FollowUpDate, Bookmark, Remarks, "
-                                            "FileNumber, FilePath FROM PrintSearchResult ORDER BY SeqNo");
+    const QList<QVariantList> rows = f.rows(SearchResultCopy::ReportQuery(), {SearchResultCopy::runKey()});
     QCOMPARE(rows.size(), n);
+    // Another print's row stays.
+    QCOMPARE(f.scalar("SELECT count(*) FROM PrintSearchResult WHERE Title1 = 'old'").toInt(), 1);
     SearchResultModel *m = w.resultModel();
     for (int i = 0; i < n; ++i) {
         QStringList expected, got;
@@ -512,6 +517,61 @@ void TestSearchDocument::printWritesRowsInOrder()
         QCOMPARE(got, expected);
     }
     QCOMPARE(rows[0][2].toString(), QString("01/Jan/2000"));
+}
+
+// Two workstations print at once: each report shows its own rows, also when
+// the other's print commits between this print's copy and its report.
+void TestSearchDocument::twoWorkstationsPrint()
+{
+    Fixture f;
+    addRecords(f);
+    // A print of another workstation long ago, and one of a moment ago.
+    const QString stale = f.isPostgres() ? "now() - interval '2 days'" : "datetime('now', '-2 days')";
+    QVERIFY(f.exec("INSERT INTO PrintSearchResult (PrintKey, PrintedAt, Title1) VALUES ('gone', " + stale + ", 'old print')"));
+    QVERIFY(f.exec("INSERT INTO PrintSearchResult (PrintKey, Title1) VALUES ('recent', 'recent print')"));
+
+    DbConnection other;
+    QString error;
+    QVERIFY2(other.open(DbSettings::load(), &error), qPrintable(error));
+    const auto otherPrint = [&](const QString &title) {
+        QVERIFY2(SearchResultCopy::Write(other, "other workstation", 2,
+                                         [&](int row, int column) {
+                                             return column == SearchResultCopy::Title1 ? title + QString::number(row)
+                                                                                       : QString();
+                                         },
+                                         &error),
+                 qPrintable(error));
+    };
+    otherPrint("theirs A");
+
+    frmSearchDocument w;
+    w.setReportShower([&](const QString &q, const QString &t1, const QString &t2) {
+        otherPrint("theirs B"); // commits between this print's copy and its report
+        return ShowSearchReport(q, t1, t2);
+    });
+    act(w, "cboDocType=Invoice");
+    act(w, "click=cmdSearch");
+    act(w, "click=cmd_2");
+    act(w, "cboDocType=Letter");
+    act(w, "click=cmdSearch");
+    act(w, "click=cmd_2");
+    QCOMPARE(f.takeTexts(), QStringList());
+    QCOMPARE(f.reports.size(), 2);
+    QCOMPARE(allTexts(f.reports[0], "txtTitle1"), (QStringList{"Tax return 2009", "Invoice"}));
+    QCOMPARE(allTexts(f.reports[1], "txtTitle1"),
+             (QStringList{"Owner`s consent", "Lease of the office", "Minutes", "LEASE renewal"}));
+
+    // Each print replaced only its own earlier rows; the old print is gone.
+    const auto titles = [&](const QString &key) {
+        QStringList out;
+        for (const QVariantList &row : f.rows(SearchResultCopy::ReportQuery(), {key}))
+            out << row[0].toString();
+        return out;
+    };
+    QCOMPARE(titles(SearchResultCopy::runKey()).size(), 4);
+    QCOMPARE(titles("other workstation"), (QStringList{"theirs B0", "theirs B1"}));
+    QCOMPARE(titles("recent"), QStringList{"recent print"});
+    QCOMPARE(titles("gone"), QStringList());
 }
 
 void TestSearchDocument::printLabels_data()

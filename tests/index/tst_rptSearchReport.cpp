@@ -1,6 +1,7 @@
 // The printed search result, read through the report data environment and
 // received through the preview seam.
 #include "common/Fixture.h"
+#include "data/SearchResultCopy.h"
 #include "data/TavelinDE.h"
 #include "index/rptSearchReport.h"
 #include "platform/ReportPreview.h"
@@ -15,9 +16,9 @@ void writeRows(Fixture &f, const QStringList &titles)
 {
     QVERIFY(f.exec("DELETE FROM PrintSearchResult"));
     for (int i = 0; i < titles.size(); ++i)
-        QVERIFY2(f.exec("INSERT INTO PrintSearchResult (Title1, Title2, DocDate, FollowUpDate, Bookmark, Remarks, "
-                        "FileNumber, FilePath) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                        {titles[i], "Second " + titles[i], "05/Jan/2024", "09/Feb/2024", "bm", "rem", "F-1",
+        QVERIFY2(f.exec("INSERT INTO PrintSearchResult (PrintKey, Title1, Title2, DocDate, FollowUpDate, Bookmark, "
+                        "Remarks, FileNumber, FilePath) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                        {SearchResultCopy::runKey(), titles[i], "Second " + titles[i], "05/Jan/2024", "09/Feb/2024", "bm", "rem", "F-1",
                          "/docs/" + titles[i] + ".pdf"}),
                  qPrintable(f.lastError));
 }

@@ -1,0 +1,202 @@
+// Two workstations save into one database at the same moment: two processes,
+// each pressing Save in its own editor window many times. Different names all
+// save; of equal names one saves and the other gets the window's duplicate
+// message; no save fails with the database's own text.
+//
+// TAVELIN_SAVES sets the saves per process (default 100).
+#include "common/Fixture.h"
+
+#include "data/Rights.h"
+#include "index/frmIndexDocument.h"
+#include "lists/frmDocType.h"
+#include "platform/ClickComboBox.h"
+#include "platform/Environment.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QtTest>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+int savesPerProcess()
+{
+    const int n = qEnvironmentVariableIntValue("TAVELIN_SAVES");
+    return n > 0 ? n : 100;
+}
+
+void pick(QWidget &w, const char *box, const QString &text)
+{
+    auto *combo = w.findChild<ClickComboBox *>(QString::fromLatin1(box));
+    combo->setListIndex(combo->findText(text));
+}
+
+// The child: one workstation. Builds its window, says READY, waits for "go"
+// on standard input, saves, and prints each message text with its count.
+int runWorkstation(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const QString dir = qEnvironmentVariable("TAVELIN_WORKSTATION_DIR");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir + QStringLiteral("/settings"));
+    Env::setProgramFolder(dir);
+    gUserID = 1;
+    gUserRights = QStringLiteral("Modify");
+    QMap<QString, int> messages;
+    Msg::setHandler([&](const QString &text, Msg::Icon, Msg::Buttons) {
+        ++messages[text];
+        return Msg::Answer::Ok;
+    });
+    const QString kind = qEnvironmentVariable("TAVELIN_WORKSTATION_KIND");
+    const QString prefix = qEnvironmentVariable("TAVELIN_WORKSTATION_PREFIX");
+    const int n = savesPerProcess();
+
+    std::unique_ptr<QWidget> window;
+    if (kind == QLatin1String("type"))
+        window = std::make_unique<frmDocType>();
+    else
+        window = std::make_unique<frmIndexDocument>();
+    auto *save = window->findChild<QPushButton *>(QStringLiteral("cmd_2"));
+    std::printf("READY\n");
+    std::fflush(stdout);
+    std::string go;
+    std::getline(std::cin, go);
+
+    for (int i = 0; i < n; ++i) {
+        const QString name = prefix + QString::number(i);
+        if (kind == QLatin1String("type")) {
+            window->findChild<QLineEdit *>(QStringLiteral("txtDocType"))->setText(name);
+        } else {
+            pick(*window, "cboDocType", QStringLiteral("Letter"));
+            pick(*window, "cboDocCategory", QStringLiteral("Finance"));
+            pick(*window, "cboDocSubCategory", QStringLiteral("Tax"));
+            pick(*window, "cboDocChildCategory", QStringLiteral("Returns"));
+            pick(*window, "cboFile", QStringLiteral("F-1"));
+            window->findChild<QLineEdit *>(QStringLiteral("txtFilePath"))->setText(QStringLiteral("/docs/") + name);
+            window->findChild<QLineEdit *>(QStringLiteral("txtTitle1"))->setText(name);
+        }
+        save->click();
+    }
+    for (auto it = messages.cbegin(); it != messages.cend(); ++it)
+        std::printf("%d\t%s\n", it.value(), it.key().toUtf8().replace('\n', "|").constData());
+    return 0;
+}
+
+} // namespace
+
+class TestConcurrentSaves : public QObject
+{
+    Q_OBJECT
+private slots:
+    void twoWorkstations_data();
+    void twoWorkstations();
+    void uniqueKeyRefusalShowsDuplicateMessage();
+};
+
+void TestConcurrentSaves::twoWorkstations_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("prefixA");
+    QTest::addColumn<QString>("prefixB");
+    QTest::newRow("document types, different names") << "type" << "Alpha " << "Beta ";
+    QTest::newRow("document types, equal names") << "type" << "Same " << "Same ";
+    QTest::newRow("index records") << "index" << "A" << "B";
+}
+
+void TestConcurrentSaves::twoWorkstations()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, prefixA);
+    QFETCH(QString, prefixB);
+    Fixture f;
+    QVERIFY(f.exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1)"));
+    QVERIFY(f.exec("INSERT INTO DocumentCategory (CatID, DocCategory, UpdatedBy) VALUES (1, 'Finance', 1)"));
+    QVERIFY(f.exec("INSERT INTO DocumentSubCategory (SubCatID, CatID, SubCategory, UpdatedBy) VALUES (1, 1, 'Tax', 1)"));
+    QVERIFY(f.exec("INSERT INTO DocumentChildCategory (ChildCatID, CatID, SubCatID, ChildCategory, UpdatedBy) "
+                   "VALUES (1, 1, 1, 'Returns', 1)"));
+    QVERIFY(f.exec("INSERT INTO \"File\" (FileID, FileNumber, Particulars, UpdatedBy) VALUES (1, 'F-1', '', 1)"));
+
+    const int n = savesPerProcess();
+    QProcess a, b;
+    for (auto [p, prefix] : {std::pair{&a, prefixA}, std::pair{&b, prefixB}}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TAVELIN_WORKSTATION_DIR", f.folder());
+        env.insert("TAVELIN_WORKSTATION_KIND", kind);
+        env.insert("TAVELIN_WORKSTATION_PREFIX", prefix);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {});
+    }
+    for (QProcess *p : {&a, &b}) {
+        while (!p->canReadLine())
+            QVERIFY2(p->waitForReadyRead(30000), qPrintable(p->readAllStandardError()));
+        QCOMPARE(p->readLine().trimmed(), QByteArray("READY"));
+    }
+    // Both start at once: the word reaches each before either is waited for.
+    for (QProcess *p : {&a, &b}) {
+        p->write("go\n");
+        QVERIFY(p->waitForBytesWritten(10000));
+    }
+    QMap<QString, int> messages;
+    for (QProcess *p : {&a, &b}) {
+        QVERIFY(p->waitForFinished(600000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        for (const QString &line : QString::fromUtf8(p->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+            messages[line.section('\t', 1)] += line.section('\t', 0, 0).toInt();
+    }
+
+    const bool equalNames = prefixA == prefixB;
+    const int saved = messages.take("Saved Successfully.");
+    const int duplicates = messages.take("Duplicate Document Type not allowed.");
+    // The document types besides the one the index records use.
+    const int rows = kind == "type" ? f.scalar("SELECT count(*) - 1 FROM DocumentType").toInt()
+                                    : f.scalar("SELECT count(*) FROM Tavelin").toInt();
+    qInfo("%s, %s: %d saves, %d saved, %d duplicate messages, %d other messages, %d rows",
+          f.isPostgres() ? "PostgreSQL" : "SQLite", QTest::currentDataTag(), 2 * n, saved, duplicates,
+          int(messages.size()), rows);
+    QCOMPARE(messages, (QMap<QString, int>{})); // no failure, no database text
+    QCOMPARE(saved, equalNames ? n : 2 * n);
+    QCOMPARE(duplicates, equalNames ? n : 0);
+    QCOMPARE(rows, saved);
+    if (kind == "index")
+        QCOMPARE(f.scalar("SELECT max(IndexID) FROM Tavelin").toInt(), 2 * n);
+}
+
+// A unique key that refuses the row after the window's own check passed (a
+// save that slipped past the check) gives the window's duplicate message,
+// not the database's text.
+void TestConcurrentSaves::uniqueKeyRefusalShowsDuplicateMessage()
+{
+    Fixture f;
+    QVERIFY(f.exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 3)"));
+    QVERIFY(f.exec("CREATE UNIQUE INDEX ux_test_UpdatedBy ON DocumentType (UpdatedBy)"));
+    Fixture::setUser(3, "Modify");
+    frmDocType w;
+    w.findChild<QLineEdit *>("txtDocType")->setText("Invoice");
+    w.findChild<QPushButton *>("cmd_2")->click();
+    const auto shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QString("Duplicate Document Type not allowed."));
+    QCOMPARE(shown[0].icon, Msg::Icon::Exclamation);
+    QCOMPARE(w.findChild<QLineEdit *>("txtDocType")->text(), QString("Invoice"));
+    QCOMPARE(f.scalar("SELECT count(*) FROM DocumentType").toInt(), 1);
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("TAVELIN_WORKSTATION_DIR"))
+        return runWorkstation(argc, argv);
+    QApplication app(argc, argv);
+    TestConcurrentSaves test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_concurrentSaves.moc"
