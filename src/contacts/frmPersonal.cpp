@@ -8,6 +8,7 @@
 #include "data/GenMod.h"
 #include "data/Rights.h"
 #include "platform/MessageBox.h"
+#include "platform/TextBoxes.h"
 
 #include <QPushButton>
 
@@ -17,6 +18,7 @@ frmPersonal::frmPersonal(QWidget *parent)
 {
     ChildWindowPrologue(this);
     ui->setupUi(this);
+    ApplyTextLimits(this);
     for (int i = 0; i < 4; ++i) {
         auto *button = findChild<QPushButton *>(QStringLiteral("cmd_%1").arg(i));
         button->setAutoDefault(false);

@@ -686,7 +686,8 @@ void TestContactEditors::listFailuresKeepTheRows()
     press(w.get(), "cmd_0");
 
     // The query fails: one message, the earlier rows stay; Edit still shows the panel.
-    QVERIFY2(f.exec(QString("ALTER TABLE %1 RENAME TO Gone").arg(twins[twin].table)), qPrintable(f.lastError));
+    QVERIFY2(f.exec(QString("ALTER TABLE %1 RENAME COLUMN %2 TO Gone").arg(twins[twin].table, twins[twin].columns[0])),
+             qPrintable(f.lastError));
     press(w.get(), "cmd_1");
     auto messages = f.takeMessages();
     QCOMPARE(messages.size(), 1);

@@ -128,6 +128,7 @@ private slots:
     void twoWorkstationsCreateTheRow_data();
     void twoWorkstationsCreateTheRow();
     void unreachableDatabase();
+    void textBoxRules();
 };
 
 void TestPersonal::saveCycle_data()
@@ -295,6 +296,21 @@ void TestPersonal::unreachableDatabase()
     QCOMPARE(f.takeMessages().size(), 1);
     QVERIFY(w->isVisible());
     QCOMPARE(box(w.get(), "txtName")->text(), QString("Name"));
+}
+
+void TestPersonal::textBoxRules()
+{
+    Fixture f;
+    Fixture::setUser(UserId, "Modify");
+    auto w = openShown();
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QLineEdit *name = box(w.get(), "txtName");
+    name->setText("Ann");
+    name->setCursorPosition(1);
+    name->insert(QString(QChar(0)) + emoji); // a pasted U+0000 goes
+    press(w.get(), "cmd_1");
+    QCOMPARE(f.takeTexts(), QStringList{"Saved successfully."});
+    QCOMPARE(f.scalar("SELECT FullName FROM Personal").toString(), "A" + emoji + "nn");
 }
 
 QTEST_MAIN(TestPersonal)
