@@ -16,6 +16,9 @@
 #include <cmath>
 
 namespace {
+// The dynamic property that keeps a caption's whole text beside the shown one.
+constexpr char kWholeCaption[] = "tavelinWholeCaption";
+
 // Centres its window when the window is first shown.
 class CenterOnFirstShow : public QObject
 {
@@ -97,4 +100,11 @@ void SetCaptionText(QLabel *label, const QString &text)
     const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, room);
     label->setText(shown);
     label->setToolTip(shown == text ? QString() : text);
+    label->setProperty(kWholeCaption, text);
+}
+
+QString CaptionText(const QLabel *label)
+{
+    const QVariant whole = label->property(kWholeCaption);
+    return whole.isValid() ? whole.toString() : label->text();
 }

@@ -27,6 +27,11 @@ void ChildWindowPrologue(QWidget *window);
 // whole text in the label's tool tip) rather than widening its window.
 void SetCaptionText(QLabel *label, const QString &text);
 
+// The whole caption last given to the label by SetCaptionText, however the
+// label shows it; the label's text when it never got one. Texts built from
+// captions (criteria, printed headings) use this, never the shown text.
+QString CaptionText(const QLabel *label);
+
 // Creates the child window the main window knows by this name
 // ("frmDocType", "frmIndexDocument", ...), or nullptr for a name it does not know.
 QWidget *CreateChildWindow(const QString &name);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -37,9 +38,24 @@ void EditorWindow::setupEditor()
     if (QAbstractItemView *list = recordList()) {
         list->setToolTip(QStringLiteral("Double click a record to edit"));
         connect(list, &QAbstractItemView::doubleClicked, this, &EditorWindow::ListDblClick);
+        list->viewport()->installEventFilter(this);
     }
     mEditMode = false;
     mRecordID = 0;
+}
+
+bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A double-click on an entry arrives as the list's doubleClicked; the
+    // list reports none for its empty space, where the selection stays.
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        QAbstractItemView *list = recordList();
+        const auto *mouse = static_cast<const QMouseEvent *>(event);
+        if (list && watched == list->viewport() && mouse->button() == Qt::LeftButton
+            && !list->indexAt(mouse->position().toPoint()).isValid())
+            ListDblClick();
+    }
+    return ChildForm::eventFilter(watched, event);
 }
 
 void EditorWindow::EscapePressed()
@@ -189,11 +205,7 @@ void EditorWindow::SaveRecord()
     }
     // 5. Duplicate check; a look-up that fails fails the save.
     bool duplicate = false;
-    mLookupFailed = false;
-    if (!CheckDuplicate(&duplicate, &error) || mLookupFailed) {
-        if (mLookupFailed)
-            error = mLookupError;
-        mLookupFailed = false;
+    if (!CheckDuplicate(&duplicate, &error)) {
         fail();
         return;
     }
@@ -238,18 +250,6 @@ bool EditorWindow::updateRow(const QString &sql, const QVariantList &params, QSt
         return false;
     }
     return true;
-}
-
-bool EditorWindow::DuplicateExists(const QString &fields, const QString &source, const QVariantList &params)
-{
-    RecordSet rs;
-    QString error;
-    if (!rs.open(gConnection, QStringLiteral("SELECT ") + fields + QStringLiteral(" FROM ") + source, params, &error)) {
-        mLookupFailed = true;
-        mLookupError = error;
-        return false;
-    }
-    return rs.next();
 }
 
 bool EditorWindow::NextRecordId(int *id, QString *error)

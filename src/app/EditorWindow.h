@@ -43,6 +43,9 @@ protected:
     void setupEditor();
     // Esc presses Close (cmd_3).
     void EscapePressed() override;
+    // A double-click on the record list's empty space, below its entries,
+    // loads the selected entry like one on the entry itself.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // --- hooks ---
     // The record list widget (hidden until Edit).
@@ -60,17 +63,14 @@ protected:
     // Step 2: tests the required fields in order; shows the first failure's
     // message and answers false.
     virtual bool ValidateFields() = 0;
-    // Step 5: whether the stored name exists in another row. Default: no
-    // check. Run the look-up through DuplicateExists(), so that a look-up
-    // that fails fails the save.
-    virtual bool IsDuplicate() { return false; }
-    // Step 5 where the look-up itself can fail: sets *duplicate, or answers
-    // false with *error, and the save is rolled back with that error.
-    // Default: IsDuplicate(), whose look-up runs through DuplicateExists().
+    // Step 5, on gConnection inside the save's transaction: sets *duplicate
+    // when the stored name is held by another row, or answers false with
+    // *error when the look-up fails, and the save is rolled back with that
+    // error. Default: no check.
     virtual bool CheckDuplicate(bool *duplicate, QString *error)
     {
         Q_UNUSED(error);
-        *duplicate = IsDuplicate();
+        *duplicate = false;
         return true;
     }
     virtual QString DuplicateMessage() const { return QString(); }
@@ -88,11 +88,6 @@ protected:
     bool insertRow(const QString &sql, const QVariantList &params, QString *error);
     bool updateRow(const QString &sql, const QVariantList &params, QString *error);
 
-    // For IsDuplicate: whether "SELECT fields FROM source" returns a row, on
-    // gConnection. A query that fails marks the save as failed (rolled back,
-    // its error shown with the critical icon) and answers false.
-    bool DuplicateExists(const QString &fields, const QString &source, const QVariantList &params);
-
     // The rights rule: true when the current user may save; shows the refusal.
     bool CheckRights() const;
 
@@ -103,10 +98,6 @@ private:
     // Step 6: the largest stored key plus one, or 1 for an empty table; false
     // with the error when it cannot be read or lies beyond a 32-bit key.
     bool NextRecordId(int *id, QString *error);
-
-    // Set by DuplicateExists when its query fails during a save.
-    QString mLookupError;
-    bool mLookupFailed = false;
 };
 
 // The rights rule of every save: the level "User" saves nothing, and a stored

@@ -18,7 +18,7 @@ frmAbout::ShowHandler &showHandler()
 
 frmAbout::frmAbout(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    , ui(new Ui::frmAbout)
+    , ui(std::make_unique<Ui::frmAbout>())
 {
     ui->setupUi(this);
     ApplyTextLimits(this);
@@ -28,7 +28,7 @@ frmAbout::frmAbout(QWidget *parent)
     ui->lblClose->installEventFilter(this);
 }
 
-frmAbout::~frmAbout() { delete ui; }
+frmAbout::~frmAbout() = default;
 
 void frmAbout::setShowHandler(ShowHandler handler) { showHandler() = std::move(handler); }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 #include <functional>
 
 namespace Ui {
@@ -31,5 +32,5 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    Ui::frmAbout *ui;
+    std::unique_ptr<Ui::frmAbout> ui;
 };

@@ -34,7 +34,7 @@ public:
 
 frmLogin::frmLogin(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
-    , ui(new Ui::frmLogin)
+    , ui(std::make_unique<Ui::frmLogin>())
 {
     ui->setupUi(this);
     ApplyTextLimits(this);
@@ -54,7 +54,7 @@ frmLogin::frmLogin(QWidget *parent)
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
 }
 
-frmLogin::~frmLogin() { delete ui; }
+frmLogin::~frmLogin() = default;
 
 void frmLogin::showEvent(QShowEvent *event)
 {

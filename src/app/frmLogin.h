@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <memory>
 
 namespace Ui {
 class frmLogin;
@@ -26,6 +27,6 @@ private:
     // Looks the user up and reads the rights; true when logged in.
     bool checkLogin(const QString &userName, const QString &password);
 
-    Ui::frmLogin *ui;
+    std::unique_ptr<Ui::frmLogin> ui;
     bool m_loggedIn = false;
 };

@@ -2,12 +2,14 @@
 #include "ui_frmSearchDocument.h"
 
 #include "app/ChildWindow.h"
+#include "data/ClassificationCascade.h"
 #include "data/Connection.h"
 #include "data/GenMod.h"
 #include "data/SearchResultCopy.h"
 #include "index/CriteriaBoxes.h"
 #include "index/SearchResultModel.h"
 #include "index/rptSearchReport.h"
+#include "platform/CellToolTips.h"
 #include "platform/Environment.h"
 #include "platform/Launcher.h"
 #include "platform/MessageBox.h"
@@ -61,25 +63,45 @@ QString WithoutLastChar(const QString &caption)
 
 frmSearchDocument::frmSearchDocument(QWidget *parent)
     : ChildForm(parent)
-    , ui(new Ui::frmSearchDocument)
-    , mModel(new SearchResultModel(this))
-    , mShowReport(ShowSearchReport)
+    , ui(std::make_unique<Ui::frmSearchDocument>())
+    , m_model(new SearchResultModel(this))
+    , m_showReport(ShowSearchReport)
 {
     ChildWindowPrologue(this);
     ui->setupUi(this);
     ApplyTextLimits(this);
 
-    ui->lstList->setModel(mModel);
+    ui->lstList->setModel(m_model);
     ui->lstList->verticalHeader()->setVisible(false);
     ui->lstList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui->lstList->verticalHeader()->setDefaultSectionSize(ui->lstList->fontMetrics().height() + 6);
-    ui->lstList->horizontalHeader()->setHighlightSections(false);
-    ui->lstList->horizontalHeader()->setStretchLastSection(true);
     ui->lstList->setColumnHidden(SearchResultModel::ColIndexID, true);
     ui->lstList->setColumnHidden(SearchResultModel::ColFilePath, true);
-    const int widths[SearchResultModel::ColumnCount] = {0, 200, 200, 95, 95, 140, 160, 90, 0};
-    for (int c = 1; c < SearchResultModel::ColFilePath; ++c)
-        ui->lstList->setColumnWidth(c, widths[c]);
+    // The visible columns fit the window at any width: the dates and the file
+    // number keep the width they need, the four texts share the rest; a text
+    // longer than its cell shows whole in the cell's tool tip.
+    QHeaderView *header = ui->lstList->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    const QFontMetrics cells = ui->lstList->fontMetrics();
+    const QFontMetrics headings = header->fontMetrics();
+    const int padding = 16;
+    const int dateWidth = qMax(cells.horizontalAdvance(m_model->dateText(QDate(2000, 12, 28))),
+                               headings.horizontalAdvance(QStringLiteral("Followup Date")))
+                          + padding;
+    const int fileWidth = qMax(cells.horizontalAdvance(QStringLiteral("FILE-0000")),
+                               headings.horizontalAdvance(QStringLiteral("File No.")))
+                          + padding;
+    for (int c : {SearchResultModel::ColTitle1, SearchResultModel::ColTitle2, SearchResultModel::ColBookmark,
+                  SearchResultModel::ColRemark})
+        header->setSectionResizeMode(c, QHeaderView::Stretch);
+    header->setSectionResizeMode(SearchResultModel::ColDocDate, QHeaderView::Fixed);
+    header->setSectionResizeMode(SearchResultModel::ColFollowupDate, QHeaderView::Fixed);
+    header->setSectionResizeMode(SearchResultModel::ColFileNo, QHeaderView::Fixed);
+    ui->lstList->setColumnWidth(SearchResultModel::ColDocDate, dateWidth);
+    ui->lstList->setColumnWidth(SearchResultModel::ColFollowupDate, dateWidth);
+    ui->lstList->setColumnWidth(SearchResultModel::ColFileNo, fileWidth);
+    ShowWholeTextsInToolTips(ui->lstList);
 
     // No button reacts to Enter; Esc closes the window.
     for (QPushButton *b : {ui->cmd_0, ui->cmd_1, ui->cmd_2, ui->cmdSearch}) {
@@ -102,7 +124,7 @@ frmSearchDocument::frmSearchDocument(QWidget *parent)
     Form_Load();
 }
 
-frmSearchDocument::~frmSearchDocument() { delete ui; }
+frmSearchDocument::~frmSearchDocument() = default;
 
 void frmSearchDocument::Form_Load()
 {
@@ -145,31 +167,22 @@ void frmSearchDocument::ResetForm()
         p->setValue(Env::today());
         p->clear();
     }
-    mModel->clear();
+    m_model->clear();
     mQueryText.clear();
 }
 
+// The search offers the sub-categories and child categories in the order
+// the database returns them.
 void frmSearchDocument::cboDocCategory_Click()
 {
-    if (ui->cboDocCategory->currentIndex() < 0)
-        return;
-    if (!OpenConnection())
-        return;
-    FillCombo(QStringLiteral("SubCatID, SubCategory"), QStringLiteral("DocumentSubCategory WHERE CatID = ?"),
-              ui->cboDocSubCategory, {ui->cboDocCategory->selectedId()});
-    CloseConnection();
+    CascadeClassification(ui->cboDocCategory, ui->cboDocSubCategory, CascadeLevel::SubCategory,
+                          CascadeOrder::AsReturned);
 }
 
 void frmSearchDocument::cboDocSubCategory_Click()
 {
-    if (ui->cboDocSubCategory->currentIndex() < 0)
-        return;
-    if (!OpenConnection())
-        return;
-    FillCombo(QStringLiteral("ChildCatID, ChildCategory"),
-              QStringLiteral("DocumentChildCategory WHERE SubCatID = ?"), ui->cboDocChildCategory,
-              {ui->cboDocSubCategory->selectedId()});
-    CloseConnection();
+    CascadeClassification(ui->cboDocSubCategory, ui->cboDocChildCategory, CascadeLevel::ChildCategory,
+                          CascadeOrder::AsReturned);
 }
 
 // A start picker hands its value to its end picker; an end picker left
@@ -210,12 +223,12 @@ SearchCriteria frmSearchDocument::Criteria() const
     c.docTo = ui->dtpDocTo->value();
     c.followUpFrom = ui->dtpFollowUpFrom->value();
     c.followUpTo = ui->dtpFollowUpTo->value();
-    c.captionDocType = ui->lblDocType->text();
-    c.captionDocCategory = ui->lblDocCategory->text();
-    c.captionDocSubCat = ui->lblDocSubCat->text();
-    c.captionDocChildCat = ui->lblDocChildCat->text();
-    c.captionTitle1 = ui->lblTitle1->text();
-    c.captionTitle2 = ui->lblTitle2->text();
+    c.captionDocType = CaptionText(ui->lblDocType);
+    c.captionDocCategory = CaptionText(ui->lblDocCategory);
+    c.captionDocSubCat = CaptionText(ui->lblDocSubCat);
+    c.captionDocChildCat = CaptionText(ui->lblDocChildCat);
+    c.captionTitle1 = CaptionText(ui->lblTitle1);
+    c.captionTitle2 = CaptionText(ui->lblTitle2);
     return c;
 }
 
@@ -237,7 +250,7 @@ void frmSearchDocument::cmdSearch_Click()
         FillListView(query);
         CloseConnection();
     }
-    ui->lblNoOfRecords->setText(QStringLiteral("(") + QString::number(mModel->rowCount())
+    ui->lblNoOfRecords->setText(QStringLiteral("(") + QString::number(m_model->rowCount())
                                 + QStringLiteral(" Record/s found)"));
 }
 
@@ -272,7 +285,7 @@ void frmSearchDocument::FillListView(const SearchQuery &query)
         if (!failure.isEmpty()) {
             // The rows read so far stay listed.
             rs.close();
-            mModel->setRows(std::move(rows));
+            m_model->setRows(std::move(rows));
             Msg::critical(failure);
             return;
         }
@@ -286,19 +299,19 @@ void frmSearchDocument::FillListView(const SearchQuery &query)
     }
     const QString readError = rs.readError();
     rs.close();
-    mModel->setRows(std::move(rows));
+    m_model->setRows(std::move(rows));
     if (!readError.isEmpty())
         Msg::critical(readError);
 }
 
 void frmSearchDocument::lstList_DblClick()
 {
-    if (mModel->rowCount() == 0)
+    if (m_model->rowCount() == 0)
         return;
     const QModelIndexList selected = ui->lstList->selectionModel()->selectedRows();
     if (selected.isEmpty())
         return;
-    const QString path = TrimSpaces(mModel->text(selected.first().row(), SearchResultModel::ColFilePath));
+    const QString path = TrimSpaces(m_model->text(selected.first().row(), SearchResultModel::ColFilePath));
     const QString kind = ViewerKind(path);
     if (kind.isEmpty())
         return;
@@ -316,7 +329,7 @@ void frmSearchDocument::lstList_DblClick()
 
 void frmSearchDocument::PrintList()
 {
-    const int count = mModel->rowCount();
+    const int count = m_model->rowCount();
     if (count == 0)
         return;
     WaitCursor wait;
@@ -328,7 +341,7 @@ void frmSearchDocument::PrintList()
     const bool ok = SearchResultCopy::Write(
         *gConnection, SearchResultCopy::runKey(), count,
         [this](int row, int column) {
-            return TrimSpaces(mModel->text(row, SearchResultModel::ColTitle1 + column));
+            return TrimSpaces(m_model->text(row, SearchResultModel::ColTitle1 + column));
         },
         &error);
     if (!ok) {
@@ -341,8 +354,8 @@ void frmSearchDocument::PrintList()
 
     const QString query = TrimSpaces(mQueryText);
     const QString queryLabel = query.isEmpty() ? QStringLiteral("All Records") : query;
-    const QString title1Label = WithoutLastChar(ui->lblTitle1->text()) + QStringLiteral("/");
-    const QString title2Label = WithoutLastChar(ui->lblTitle2->text());
-    if (mShowReport)
-        mShowReport(queryLabel, title1Label, title2Label);
+    const QString title1Label = WithoutLastChar(CaptionText(ui->lblTitle1)) + QStringLiteral("/");
+    const QString title2Label = WithoutLastChar(CaptionText(ui->lblTitle2));
+    if (m_showReport)
+        m_showReport(queryLabel, title1Label, title2Label);
 }

@@ -3,6 +3,7 @@
 
 #include "app/ChildForm.h"
 #include <functional>
+#include <memory>
 
 namespace Ui {
 class frmSearchDocument;
@@ -21,10 +22,10 @@ public:
     // Shows the printed search result with its three run-time labels.
     using ReportShower = std::function<bool(const QString &queryText, const QString &docTitle1Label,
                                             const QString &docTitle2Label)>;
-    void setReportShower(ReportShower shower) { mShowReport = std::move(shower); }
+    void setReportShower(ReportShower shower) { m_showReport = std::move(shower); }
 
     const QString &queryText() const { return mQueryText; }
-    SearchResultModel *resultModel() const { return mModel; }
+    SearchResultModel *resultModel() const { return m_model; }
 
     // The criteria as the fields hold them now.
     SearchCriteria Criteria() const;
@@ -52,8 +53,8 @@ private:
     // Runs the statement on gConnection (opened by the caller) and fills the list.
     void FillListView(const SearchQuery &query);
 
-    Ui::frmSearchDocument *ui;
-    SearchResultModel *mModel;
+    std::unique_ptr<Ui::frmSearchDocument> ui;
+    SearchResultModel *m_model;
     QString mQueryText;
-    ReportShower mShowReport;
+    ReportShower m_showReport;
 };

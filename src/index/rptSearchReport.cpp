@@ -34,8 +34,10 @@ Report::Layout rptSearchReportLayout()
     l.pageHeader.height = 35;
     l.pageHeader.elements
         << hline(QStringLiteral("Line2"), 1, 0, w)
-        << label(QStringLiteral("lblDocTitle1"), QRectF(c1.x, 4, c1.w, lh), QStringLiteral("Title 1 / Title 2"), bold)
-        << label(QStringLiteral("lblDocTitle2"), QRectF(c1.x, 4 + lh, c1.w, lh), QStringLiteral("Title 1 / Title 2"), bold)
+        // The title headings are captions of any length: they grow to show them whole.
+        << label(QStringLiteral("lblDocTitle1"), QRectF(c1.x, 4, c1.w, lh), QStringLiteral("Title 1 / Title 2"), bold, true)
+        << label(QStringLiteral("lblDocTitle2"), QRectF(c1.x, 4 + lh, c1.w, lh), QStringLiteral("Title 1 / Title 2"), bold,
+                 true)
         << label(QStringLiteral("Label3"), QRectF(c2.x, 4, c2.w, 2 * lh), QStringLiteral("Doc. Dt / Follow-Up Dt."), bold, true)
         << label(QStringLiteral("Label5"), QRectF(c3.x, 4, c3.w, lh), QStringLiteral("Bookmark / Remarks:"), bold)
         << label(QStringLiteral("Label4"), QRectF(c4.x, 4, c4.w, lh), QStringLiteral("File Number / File Path"), bold)

@@ -2,8 +2,7 @@
 #include "ui_frmDocChildCat.h"
 
 #include "app/ChildWindow.h"
-#include "data/Connection.h"
-#include "data/GenMod.h"
+#include "data/ClassificationCascade.h"
 
 frmDocChildCat::frmDocChildCat(QWidget *parent)
     : ClassificationEditor(parent)
@@ -33,12 +32,6 @@ void frmDocChildCat::Form_Load()
 
 void frmDocChildCat::cboDocCategory_Click()
 {
-    if (ui->cboDocCategory->currentIndex() < 0)
-        return;
-    if (!OpenConnection())
-        return;
-    FillCombo(QStringLiteral("SubCatID, SubCategory"),
-              QStringLiteral("DocumentSubCategory WHERE CatID = ? ORDER BY casefold(SubCategory)"),
-              ui->cboDocSubCategory, {ui->cboDocCategory->selectedId()});
-    CloseConnection();
+    CascadeClassification(ui->cboDocCategory, ui->cboDocSubCategory, CascadeLevel::SubCategory,
+                          CascadeOrder::ByName);
 }

@@ -1,30 +1,25 @@
 #pragma once
-#include "app/EditorWindow.h"
+#include "lists/ClassificationEditor.h"
+
+#include <memory>
 
 namespace Ui {
 class frmDocType;
 }
 
-// The document types: one name per type.
-class frmDocType : public EditorWindow
+// The editor of the document types (table DocumentType): one name per type.
+class frmDocType : public ClassificationEditor
 {
     Q_OBJECT
 public:
     explicit frmDocType(QWidget *parent = nullptr);
     ~frmDocType() override;
 
+public slots:
+    void lstType_DblClick() { ListDblClick(); }
+
 private:
     void Form_Load();
 
-    QAbstractItemView *recordList() const override;
-    void FillRecordList() override;
-    bool ReadRecord(int id, bool *found, QString *error) override;
-    bool ValidateFields() override;
-    bool IsDuplicate() override;
-    QString DuplicateMessage() const override;
-    QString KeyField() const override;
-    QString KeySource() const override;
-    bool WriteRecord(QString *error) override;
-
-    Ui::frmDocType *ui;
+    std::unique_ptr<Ui::frmDocType> ui;
 };

@@ -1,6 +1,8 @@
 #include "platform/FileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace FileDialogs {
 namespace {
@@ -43,9 +45,25 @@ QString getExistingDirectory(QWidget *parent, const QString &title, const QStrin
 {
     if (g_folder)
         return g_folder(title, startFolder);
-    QFileDialog dialog(parent, title, startFolder);
+    QFileDialog dialog(parent, title);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    // A start folder that exists opens selected, among the folders beside it,
+    // so that Choose takes it at once. An empty or missing one opens the
+    // user's home folder with nothing chosen: the dialog would otherwise open
+    // in the working folder and offer the missing name, which it then refuses.
+    const QFileInfo start(startFolder);
+    if (!startFolder.isEmpty() && start.isDir()) {
+        const QString path = QDir::cleanPath(start.absoluteFilePath());
+        if (QDir(path).isRoot()) {
+            dialog.setDirectory(path);
+        } else {
+            dialog.setDirectory(QFileInfo(path).absolutePath());
+            dialog.selectFile(path);
+        }
+    } else {
+        dialog.setDirectory(QDir::homePath());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

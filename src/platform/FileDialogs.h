@@ -12,8 +12,9 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
                         const QString &filter);
 
 // Returns the chosen folder's full path, or the empty text on cancel. Only
-// folders can be chosen; an empty title shows none; an empty start folder
-// preselects nothing.
+// folders can be chosen; an empty title shows none. A start folder that
+// exists opens selected; an empty or missing one opens the user's home
+// folder with nothing selected.
 QString getExistingDirectory(QWidget *parent, const QString &title, const QString &startFolder);
 
 // Returns the full path of the file to write, or the empty text on cancel. The

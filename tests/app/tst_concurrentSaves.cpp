@@ -35,7 +35,7 @@ int savesPerProcess()
 
 void pick(QWidget &w, const char *box, const QString &text)
 {
-    auto *combo = w.findChild<ClickComboBox *>(QString::fromLatin1(box));
+    auto *combo = control<ClickComboBox>(&w, QString::fromLatin1(box));
     combo->setListIndex(combo->findText(text));
 }
 
@@ -63,7 +63,6 @@ int runWorkstation(int argc, char *argv[])
         window = std::make_unique<frmDocType>();
     else
         window = std::make_unique<frmIndexDocument>();
-    auto *save = window->findChild<QPushButton *>(QStringLiteral("cmd_2"));
     std::printf("READY\n");
     std::fflush(stdout);
     std::string go;
@@ -72,17 +71,17 @@ int runWorkstation(int argc, char *argv[])
     for (int i = 0; i < n; ++i) {
         const QString name = prefix + QString::number(i);
         if (kind == QLatin1String("type")) {
-            window->findChild<QLineEdit *>(QStringLiteral("txtDocType"))->setText(name);
+            control<QLineEdit>(window.get(), QStringLiteral("txtDocType"))->setText(name);
         } else {
             pick(*window, "cboDocType", QStringLiteral("Letter"));
             pick(*window, "cboDocCategory", QStringLiteral("Finance"));
             pick(*window, "cboDocSubCategory", QStringLiteral("Tax"));
             pick(*window, "cboDocChildCategory", QStringLiteral("Returns"));
             pick(*window, "cboFile", QStringLiteral("F-1"));
-            window->findChild<QLineEdit *>(QStringLiteral("txtFilePath"))->setText(QStringLiteral("/docs/") + name);
-            window->findChild<QLineEdit *>(QStringLiteral("txtTitle1"))->setText(name);
+            control<QLineEdit>(window.get(), QStringLiteral("txtFilePath"))->setText(QStringLiteral("/docs/") + name);
+            control<QLineEdit>(window.get(), QStringLiteral("txtTitle1"))->setText(name);
         }
-        save->click();
+        press(window.get(), 2);
     }
     for (auto it = messages.cbegin(); it != messages.cend(); ++it)
         std::printf("%d\t%s\n", it.value(), it.key().toUtf8().replace('\n', "|").constData());
@@ -180,13 +179,13 @@ void TestConcurrentSaves::uniqueKeyRefusalShowsDuplicateMessage()
     QVERIFY(f.exec("CREATE UNIQUE INDEX ux_test_UpdatedBy ON DocumentType (UpdatedBy)"));
     Fixture::setUser(3, "Modify");
     frmDocType w;
-    w.findChild<QLineEdit *>("txtDocType")->setText("Invoice");
-    w.findChild<QPushButton *>("cmd_2")->click();
+    control<QLineEdit>(&w, "txtDocType")->setText("Invoice");
+    press(&w, 2);
     const auto shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, QString("Duplicate Document Type not allowed."));
     QCOMPARE(shown[0].icon, Msg::Icon::Exclamation);
-    QCOMPARE(w.findChild<QLineEdit *>("txtDocType")->text(), QString("Invoice"));
+    QCOMPARE(control<QLineEdit>(&w, "txtDocType")->text(), QString("Invoice"));
     QCOMPARE(f.scalar("SELECT count(*) FROM DocumentType").toInt(), 1);
 }
 

@@ -48,7 +48,15 @@ protected:
         return true;
     }
     bool ValidateFields() override { return true; }
-    bool IsDuplicate() override { return DuplicateExists(QStringLiteral("TypeID"), duplicateSource, {StoredForm(name->text())}); }
+    bool CheckDuplicate(bool *duplicate, QString *error) override
+    {
+        RecordSet rs;
+        if (!rs.open(gConnection, QStringLiteral("SELECT TypeID FROM ") + duplicateSource, {StoredForm(name->text())},
+                     error))
+            return false;
+        *duplicate = rs.next();
+        return true;
+    }
     QString DuplicateMessage() const override { return QStringLiteral("Duplicate"); }
     QString KeyField() const override { return QStringLiteral("TypeID"); }
     QString KeySource() const override { return keySource; }
@@ -90,7 +98,7 @@ void TestEditorWindow::failedLookupFailsSave()
     if (brokenKey)
         w.keySource = QStringLiteral("NoSuchTable");
     w.name->setText(QStringLiteral("Letters"));
-    w.cmd_Click(2);
+    press(&w, 2);
     const QList<RecordedMessage> shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     const bool fails = brokenDuplicateCheck || brokenKey;

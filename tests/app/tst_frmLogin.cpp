@@ -31,9 +31,8 @@ namespace {
 struct LoginWindow
 {
     frmLogin w;
-    QLineEdit *user = w.findChild<QLineEdit *>("txtUserName");
-    QLineEdit *password = w.findChild<QLineEdit *>("txtPassword");
-    QPushButton *login = w.findChild<QPushButton *>("cmdLogin");
+    QLineEdit *user = control<QLineEdit>(&w, "txtUserName");
+    QLineEdit *password = control<QLineEdit>(&w, "txtPassword");
 
     void type(const QString &u, const QString &p)
     {
@@ -77,8 +76,8 @@ void TestLogin::layout()
     QCOMPARE(TextLimit(l.password), 50);
     QCOMPARE(l.password->echoMode(), QLineEdit::Password);
     QCOMPARE(l.password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, l.password), int('$'));
-    QVERIFY(l.login->isDefault());
-    QCOMPARE(l.w.findChild<QPushButton *>("cmdCancel")->text(), QString("Cancel"));
+    QVERIFY(control<QPushButton>(&l.w, "cmdLogin")->isDefault());
+    QCOMPARE(control<QPushButton>(&l.w, "cmdCancel")->text(), QString("Cancel"));
     // Tab order: name, password, Login, Cancel.
     QCOMPARE(l.user->nextInFocusChain(), static_cast<QWidget *>(l.password));
 }
@@ -118,7 +117,7 @@ void TestLogin::attempts()
     LoginWindow l;
     l.w.show();
     l.type(user, password);
-    QTest::mouseClick(l.login, Qt::LeftButton);
+    press(&l.w, "cmdLogin");
     QCOMPARE(f.takeTexts(), messages);
     QCOMPARE(mainWindow() != nullptr, loggedIn);
     QCOMPARE(l.w.isVisible(), !loggedIn);
@@ -157,7 +156,7 @@ void TestLogin::unreachableDatabase()
     LoginWindow l;
     l.w.show();
     l.type("Admin", "secret");
-    QTest::mouseClick(l.login, Qt::LeftButton);
+    press(&l.w, "cmdLogin");
     const auto m = f.takeMessages();
     QCOMPARE(m.size(), 1);
     QVERIFY(m[0].text.startsWith("Database not found !"));
@@ -178,7 +177,7 @@ void TestLogin::lookupFailure()
     LoginWindow l;
     l.w.show();
     l.type("Admin", "secret");
-    QTest::mouseClick(l.login, Qt::LeftButton);
+    press(&l.w, "cmdLogin");
     const auto m = f.takeMessages();
     QCOMPARE(m.size(), 2);
     QCOMPARE(m[0].icon, Msg::Icon::Critical);

@@ -20,7 +20,7 @@
 #include <QtTest>
 
 namespace {
-QLabel *button(MDI &mdi, const char *name) { return mdi.findChild<QLabel *>(QLatin1String(name)); }
+QLabel *button(MDI &mdi, const char *name) { return control<QLabel>(&mdi, QLatin1String(name)); }
 
 void moveOver(QWidget *w)
 {
@@ -107,7 +107,7 @@ void TestMdi::panelLayout()
             continue;
         }
         QVERIFY(tops[i] - tops[i - 1] > step);
-        QWidget *line = mdi.findChild<QWidget *>(QLatin1String(lines[g]));
+        QWidget *line = control<QWidget>(&mdi, QLatin1String(lines[g]));
         QVERIFY2(line, lines[g]);
         QVERIFY(line->y() > tops[i - 1] + 29 && line->y() < tops[i]);
         QCOMPARE(line->width(), 192);
@@ -131,11 +131,11 @@ void TestMdi::hoverAndReset()
     QCOMPARE(face(button(mdi, "ImgFile")), listFace("File", false));
     QCOMPARE(face(button(mdi, "ImgHelp")), listFace("Help", true));
     // The panel's free area resets.
-    moveOver(mdi.findChild<QWidget *>(QStringLiteral("PB")));
+    moveOver(control<QWidget>(&mdi, QStringLiteral("PB")));
     QCOMPARE(face(button(mdi, "ImgHelp")), listFace("Help", false));
     // A move over a line is a move over the panel.
     moveOver(button(mdi, "ImgAbout"));
-    QVERIFY(mdi.findChild<QWidget *>(QStringLiteral("Line3"))->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(control<QWidget>(&mdi, QStringLiteral("Line3"))->testAttribute(Qt::WA_TransparentForMouseEvents));
     // The free workspace resets.
     moveOver(mdi.workspace()->viewport());
     QCOMPARE(face(button(mdi, "ImgAbout")), listFace("About", false));
@@ -190,7 +190,7 @@ void TestMdi::handCursorOnButtonsOnly()
         QCOMPARE(b->cursor().hotSpot(), QPoint(7, 1));
         QCOMPARE(b->cursor().pixmap().size(), QSize(32, 32));
     }
-    QVERIFY(!mdi.findChild<QWidget *>(QStringLiteral("PB"))->testAttribute(Qt::WA_SetCursor));
+    QVERIFY(!control<QWidget>(&mdi, QStringLiteral("PB"))->testAttribute(Qt::WA_SetCursor));
     QVERIFY(!mdi.workspace()->viewport()->testAttribute(Qt::WA_SetCursor));
 }
 
@@ -222,7 +222,7 @@ void TestMdi::refusals()
     Fixture::setUser(4, rights);
     MDI mdi;
     mdi.show();
-    click(mdi.findChild<QLabel *>(control));
+    click(::control<QLabel>(&mdi, control));
     const QList<RecordedMessage> shown = f.takeMessages();
     if (message.isEmpty()) {
         QVERIFY(shown.isEmpty());
@@ -257,21 +257,23 @@ void TestMdi::oneWindowPerButton()
     const QPointF centre = CenterFormPosition(mdi.workspace()->viewport()->size(), sub->size());
     QCOMPARE(sub->pos(), QPoint(qFloor(centre.x()), qFloor(centre.y())));
 
-    first->findChild<QLineEdit *>(QStringLiteral("txtDocType"))->setText(QStringLiteral("typed"));
+    control<QLineEdit>(first, QStringLiteral("txtDocType"))->setText(QStringLiteral("typed"));
     sub->move(5, 7);
     click(docType);
     QCOMPARE(mdi.workspace()->subWindowList().size(), 1);
     QCOMPARE(mdi.workspace()->subWindowList().first()->widget(), first);
     QCOMPARE(mdi.workspace()->activeSubWindow(), sub);
-    QCOMPARE(first->findChild<QLineEdit *>(QStringLiteral("txtDocType"))->text(), QStringLiteral("typed"));
+    QCOMPARE(control<QLineEdit>(first, QStringLiteral("txtDocType"))->text(), QStringLiteral("typed"));
     QCOMPARE(sub->pos(), QPoint(5, 7)); // not loaded again
 
     // Close deletes the window; the next click loads a fresh one.
     QPointer<QWidget> gone(first);
-    first->findChild<QPushButton *>(QStringLiteral("cmd_3"))->click();
+    press(first, 3);
     click(docType);
-    QCOMPARE(mdi.workspace()->subWindowList(QMdiArea::CreationOrder).last()->widget()
-                 ->findChild<QLineEdit *>(QStringLiteral("txtDocType"))->text(), QString());
+    QCOMPARE(control<QLineEdit>(mdi.workspace()->subWindowList(QMdiArea::CreationOrder).last()->widget(),
+                                QStringLiteral("txtDocType"))
+                 ->text(),
+             QString());
     QTRY_VERIFY(gone.isNull());
     QCOMPARE(mdi.workspace()->subWindowList().size(), 1);
     QCOMPARE(mdi.workspace()->subWindowList().first()->pos(), QPoint(qFloor(centre.x()), qFloor(centre.y())));
@@ -387,7 +389,7 @@ void TestMdi::menuAndAbout()
     MDI mdi;
     mdi.show();
     // Help > Contents and F1 do nothing.
-    auto *contents = mdi.findChild<QAction *>(QStringLiteral("mnuHelpContents"));
+    auto *contents = control<QAction>(&mdi, QStringLiteral("mnuHelpContents"));
     QVERIFY(contents);
     QCOMPARE(contents->text(), QStringLiteral("Contents"));
     QCOMPARE(contents->shortcut(), QKeySequence(Qt::Key_F1));
@@ -418,7 +420,7 @@ void TestMdi::aboutBoxCloses()
     frmAbout box(&owner);
     QVERIFY(box.windowFlags() & Qt::FramelessWindowHint);
     QVERIFY(box.isModal());
-    auto *x = box.findChild<QLabel *>(QStringLiteral("lblClose"));
+    auto *x = control<QLabel>(&box, QStringLiteral("lblClose"));
     QCOMPARE(x->text(), QStringLiteral("X"));
     QVERIFY(x->font().bold());
     QVERIFY(x->geometry().right() >= box.width() - 10 && x->y() < 10);

@@ -12,6 +12,7 @@
 #include "platform/ReportPreview.h"
 #include "platform/Settings.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -251,4 +252,24 @@ bool escapeOpenList(QComboBox *combo)
         return false;
     QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
     return QTest::qWaitFor([] { return !QApplication::activePopupWidget(); });
+}
+
+void missingControl(const QObject *window, const QString &name, const char *type)
+{
+    qFatal("%s has no %s named \"%s\"", qPrintable(window->objectName()), type, qPrintable(name));
+}
+
+void press(const QObject *window, const QString &button)
+{
+    QAbstractButton *b = control<QAbstractButton>(window, button);
+    if (!b->isEnabled()) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 is disabled").arg(button)), __FILE__, __LINE__);
+        return;
+    }
+    b->click();
+}
+
+void press(const QObject *window, int index)
+{
+    press(window, QStringLiteral("cmd_%1").arg(index));
 }

@@ -92,3 +92,24 @@ bool escapeOpenList(QComboBox *combo);
 
 // True when the tests run against PostgreSQL.
 bool testingPostgres();
+
+// Ends the test program with a message naming the control that the window
+// lacks; control() calls it.
+[[noreturn]] void missingControl(const QObject *window, const QString &name, const char *type);
+
+// The window's control of that name and type; a control that is missing, or
+// of another type, ends the test program with a message naming it.
+template <typename T>
+T *control(const QObject *window, const QString &name)
+{
+    T *found = window->findChild<T *>(name);
+    if (!found)
+        missingControl(window, name, T::staticMetaObject.className());
+    return found;
+}
+
+// Presses the window's named button as a user does: a button that is
+// disabled fails the test, since no user could press it.
+void press(const QObject *window, const QString &button);
+// The editor buttons by index: press(w, 2) presses "cmd_2".
+void press(const QObject *window, int index);

@@ -3,6 +3,7 @@
 #include "common/Fixture.h"
 
 #include "data/Rights.h"
+#include "index/IndexListModel.h"
 #include "index/frmIndexDocument.h"
 #include "platform/ClickComboBox.h"
 #include "platform/Environment.h"
@@ -60,7 +61,7 @@ QList<QVariantList> allRecords(Fixture &f)
 struct Form
 {
     frmIndexDocument w;
-    template <typename T> T *get(const char *name) { return w.findChild<T *>(QString::fromLatin1(name)); }
+    template <typename T> T *get(const char *name) { return control<T>(&w, QString::fromLatin1(name)); }
     ClickComboBox *type = get<ClickComboBox>("cboDocType");
     ClickComboBox *cat = get<ClickComboBox>("cboDocCategory");
     ClickComboBox *sub = get<ClickComboBox>("cboDocSubCategory");
@@ -74,7 +75,6 @@ struct Form
     QDateEdit *docDate = get<QDateEdit>("dtpDocDate");
     QDateEdit *followUp = get<QDateEdit>("dtpFollowUp");
     QTableView *list = get<QTableView>("lstDocs");
-    QPushButton *cmd(int i) { return get<QPushButton>(qPrintable(QStringLiteral("cmd_%1").arg(i))); }
 
     // Picks the entry as a user would (runs the box's Click handling).
     void pick(ClickComboBox *box, const QString &text)
@@ -98,7 +98,7 @@ struct Form
         pick(sub, "Bank");
         pick(child, "Statements");
         f.nextOpenFile = filePath;
-        cmd(4)->click();
+        press(&w, 4);
         pick(file, "F-002");
     }
     // Double-clicks the list row whose hidden first column holds id.
@@ -167,11 +167,11 @@ void TestIndexDocument::validation()
         [&] { form.pick(form.cat, "Finance"); },
         [&] { form.pick(form.sub, "Bank"); },
         [&] { form.pick(form.child, "Statements"); },
-        [&] { f.nextOpenFile = "/docs/a.pdf"; form.cmd(4)->click(); },
+        [&] { f.nextOpenFile = "/docs/a.pdf"; press(&form.w, 4); },
     };
     for (int i = 0; i < filled; ++i)
         steps[i]();
-    form.cmd(2)->click();
+    press(&form.w, 2);
     const auto shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().text, message);
@@ -183,7 +183,7 @@ void TestIndexDocument::validation()
     if (filled == 5) {
         form.path->setText("   ");
         form.pick(form.file, "F-001");
-        form.cmd(2)->click();
+        press(&form.w, 2);
         QCOMPARE(f.takeTexts(), QStringList{"Please specify File path."});
     }
 }
@@ -205,7 +205,7 @@ void TestIndexDocument::roundTrip()
     QVERIFY(f.lastDialogFilter.contains("*.docx *.DOCX"));
     // A cancelled dialog keeps the path.
     f.nextOpenFile.clear();
-    form.cmd(4)->click();
+    press(&form.w, 4);
     QCOMPARE(form.path->text(), path);
 
     form.docDate->setDate(QDate(2023, 12, 31));
@@ -214,7 +214,7 @@ void TestIndexDocument::roundTrip()
     form.title2->setText(longTitle);
     form.bookmark->setText("'); DROP TABLE Tavelin; --");
     form.remarks->setPlainText("first line\nsecond's line\u00a0end");
-    form.cmd(2)->click();
+    press(&form.w, 2);
     QCOMPARE(f.takeTexts(), QStringList{kSaved});
 
     auto rows = allRecords(f);
@@ -248,7 +248,7 @@ void TestIndexDocument::roundTrip()
     // The next identifier is the largest plus one.
     addRecord(f, {40000, QDate(2020, 1, 1), QDate(2020, 1, 1), 1, 1, 2, 1, "", "", "/x", 1, "", "", 1});
     form.fillRequired(f);
-    form.cmd(2)->click();
+    press(&form.w, 2);
     QCOMPARE(f.takeTexts(), QStringList{kSaved});
     QCOMPARE(f.scalar("SELECT max(IndexID) FROM Tavelin").toInt(), 40001);
     // Empty titles, bookmark and remarks are stored as empty texts.
@@ -256,7 +256,7 @@ void TestIndexDocument::roundTrip()
              (QVariantList{"", "", "", ""}));
 
     // Loaded again, the texts show as stored.
-    form.cmd(1)->click();
+    press(&form.w, 1);
     form.loadFromList(1);
     QCOMPARE(form.title1->text(), QString("O`Brien`s letter"));
     QCOMPARE(form.path->text(), path);
@@ -274,7 +274,7 @@ void TestIndexDocument::loadLargeIdAndSaveUnchanged()
     const auto before = allRecords(f);
     Form form;
 
-    form.cmd(1)->click();
+    press(&form.w, 1);
     QVERIFY(!form.list->isHidden());
     QVERIFY(form.list->isColumnHidden(0));
     auto *model = form.list->model();
@@ -311,7 +311,7 @@ void TestIndexDocument::loadLargeIdAndSaveUnchanged()
     QCOMPARE(form.bookmark->text(), QString("mark`d"));
     QCOMPARE(form.remarks->document()->toRawText(), QString("line one\u2029line `two`\u00a0end"));
 
-    form.cmd(2)->click();
+    press(&form.w, 2);
     QCOMPARE(f.takeTexts(), QStringList{kSaved});
     QCOMPARE(allRecords(f), before);
     QVERIFY(!form.w.editMode());
@@ -323,13 +323,13 @@ void TestIndexDocument::editResetsAndShowsListWithoutDatabase()
     seedLists(f);
     addRecord(f, {1, QDate(2022, 1, 1), QDate(2022, 1, 1), 1, 1, 2, 1, "Kept", "", "/a.pdf", 1, "", "", 1});
     Form form;
-    form.cmd(1)->click();
+    press(&form.w, 1);
     QCOMPARE(form.list->model()->rowCount(), 1);
     form.loadFromList(1);
     QVERIFY(form.w.editMode());
 
     f.breakDatabase();
-    form.cmd(1)->click();
+    press(&form.w, 1);
     const auto shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, Msg::Icon::Exclamation);
@@ -372,14 +372,14 @@ void TestIndexDocument::rights()
     const auto before = allRecords(f);
     Form form;
     if (loaded) {
-        form.cmd(1)->click();
+        press(&form.w, 1);
         form.loadFromList(10);
         QVERIFY(form.w.editMode());
     } else {
         form.fillRequired(f);
     }
     form.title1->setText("Changed");
-    form.cmd(2)->click();
+    press(&form.w, 2);
     const auto shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().text, message);
@@ -423,9 +423,9 @@ void TestIndexDocument::cascade()
     QCOMPARE(form.child->currentText(), QString("Statements"));
     form.pick(form.type, "Letter");
     f.nextOpenFile = "/a.pdf";
-    form.cmd(4)->click();
+    press(&form.w, 4);
     form.pick(form.file, "F-001");
-    form.cmd(2)->click();
+    press(&form.w, 2);
     QCOMPARE(f.takeTexts(), QStringList{"Please specify Document Sub-Category."});
 
     form.pick(form.sub, "Garden");
@@ -460,7 +460,7 @@ void TestIndexDocument::staleSelections()
     addRecord(f, {5, QDate(2022, 1, 1), QDate(2022, 1, 1), 1, 1, subCatId, childCatId, "T", "", "/a.pdf", 1, "", "", 1});
     const auto before = allRecords(f);
     Form form;
-    form.cmd(1)->click();
+    press(&form.w, 1);
     form.loadFromList(5);
     QVERIFY(form.w.editMode());
     QCOMPARE(form.cat->currentText(), QString("Finance"));
@@ -469,7 +469,7 @@ void TestIndexDocument::staleSelections()
     QCOMPARE(form.title1->text(), QString("T"));
     QCOMPARE(form.file->currentText(), QString("F-001"));
     QVERIFY(f.messages.isEmpty());
-    form.cmd(2)->click();
+    press(&form.w, 2);
     QCOMPARE(f.takeTexts(), QStringList{message});
     QCOMPARE(allRecords(f), before);
 }
@@ -560,7 +560,7 @@ void TestIndexDocument::failedSaves()
     Form form;
     form.fillRequired(f);
     form.title1->setText("refuse");
-    form.cmd(2)->click();
+    press(&form.w, 2);
     auto shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, Msg::Icon::Critical);
@@ -572,17 +572,17 @@ void TestIndexDocument::failedSaves()
     QCOMPARE(form.path->text(), QString("/docs/letter.pdf"));
     QVERIFY(!form.w.editMode());
     form.title1->setText("accepted");
-    form.cmd(2)->click();
+    press(&form.w, 2);
     QCOMPARE(f.takeTexts(), QStringList{kSaved});
     QCOMPARE(f.rows("SELECT IndexID, Title1 FROM Tavelin").first(), (QVariantList{1, "accepted"}));
 
     // A record removed by another workstation while it was loaded: the
     // update is a failed save, and nothing is added.
-    form.cmd(1)->click();
+    press(&form.w, 1);
     form.loadFromList(1);
     QVERIFY(f.exec("DELETE FROM Tavelin WHERE IndexID = 1"));
     form.title2->setText("changed");
-    form.cmd(2)->click();
+    press(&form.w, 2);
     shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().icon, Msg::Icon::Critical);

@@ -20,6 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTableView>
 #include <QtTest>
 
@@ -72,15 +75,6 @@ void addRecords(Fixture &f)
         QVERIFY2(addRecord(f, r), qPrintable(f.lastError));
 }
 
-template <typename T>
-T *child(QWidget &w, const QString &name)
-{
-    auto *c = w.findChild<T *>(name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return c;
-}
-
 // Runs "control=value" actions the way a user would: picks a combo entry by
 // its text, types into a text box, sets a date picker (an empty value unticks it).
 void act(QWidget &w, const QString &action)
@@ -88,14 +82,14 @@ void act(QWidget &w, const QString &action)
     const QString name = action.section(QLatin1Char('='), 0, 0);
     const QString value = action.section(QLatin1Char('='), 1);
     if (name.startsWith(QLatin1String("cbo"))) {
-        auto *box = child<ClickComboBox>(w, name);
+        auto *box = control<ClickComboBox>(&w, name);
         const int i = box->findText(value);
         QVERIFY2(i >= 0, qPrintable(action));
         box->setListIndex(i);
     } else if (name.startsWith(QLatin1String("txt"))) {
-        child<QLineEdit>(w, name)->setText(value);
+        control<QLineEdit>(&w, name)->setText(value);
     } else if (name.startsWith(QLatin1String("dtp"))) {
-        auto *p = child<NullableDatePicker>(w, name);
+        auto *p = control<NullableDatePicker>(&w, name);
         if (value.isEmpty()) {
             if (p->hasDate())
                 p->checkBox()->click();
@@ -105,7 +99,7 @@ void act(QWidget &w, const QString &action)
             p->dateEdit()->setDate(QDate::fromString(value, Qt::ISODate));
         }
     } else if (name == QLatin1String("click")) {
-        child<QPushButton>(w, value)->click();
+        press(&w, value);
     } else {
         QFAIL(qPrintable(action));
     }
@@ -131,6 +125,7 @@ private slots:
     void search_data();
     void search();
     void listColumnsAndCount();
+    void resultListFitsWindow();
     void missingPaperFileKeepsRowsRead();
     void pickerPairing_data();
     void pickerPairing();
@@ -223,18 +218,18 @@ void TestSearchDocument::search()
                        "VALUES ('Owner`s kind ', 'Group', 'Part', 'Leaf', ' Subject', '')"));
     frmSearchDocument w;
     if (captions) {
-        QCOMPARE(child<QLabel>(w, "lblDocType")->text(), QString("Owner`s kind :"));
-        QCOMPARE(child<QLabel>(w, "lblTitle1")->text(), QString("Subject :"));
-        QCOMPARE(child<QLabel>(w, "lblTitle2")->text(), QString(" :"));
+        QCOMPARE(control<QLabel>(&w, "lblDocType")->text(), QString("Owner`s kind :"));
+        QCOMPARE(control<QLabel>(&w, "lblTitle1")->text(), QString("Subject :"));
+        QCOMPARE(control<QLabel>(&w, "lblTitle2")->text(), QString(" :"));
     } else {
-        QCOMPARE(child<QLabel>(w, "lblDocChildCat")->text(), QString("Doc. Child Category :"));
+        QCOMPARE(control<QLabel>(&w, "lblDocChildCat")->text(), QString("Doc. Child Category :"));
     }
     for (const QString &a : actions)
         act(w, a);
     act(w, "click=cmdSearch");
     QCOMPARE(listedIds(w), ids);
     QCOMPARE(w.queryText(), queryText);
-    QCOMPARE(child<QLabel>(w, "lblNoOfRecords")->text(), QString("(%1 Record/s found)").arg(ids.size()));
+    QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(%1 Record/s found)").arg(ids.size()));
     QCOMPARE(f.takeTexts(), QStringList());
 }
 
@@ -244,14 +239,14 @@ void TestSearchDocument::listColumnsAndCount()
     addRecords(f);
     Env::setToday(QDate(2012, 2, 29));
     frmSearchDocument w;
-    auto *list = child<QTableView>(w, "lstList");
+    auto *list = control<QTableView>(&w, "lstList");
     QVERIFY(list->isColumnHidden(0));
     QVERIFY(list->isColumnHidden(8));
     QCOMPARE(list->toolTip(), QString("Double click a record to quickly view its contents"));
     // The cascade boxes start empty; the others hold their lists without a selection.
-    QCOMPARE(child<ClickComboBox>(w, "cboDocSubCategory")->count(), 0);
-    QCOMPARE(child<ClickComboBox>(w, "cboDocType")->count(), 2);
-    QCOMPARE(child<ClickComboBox>(w, "cboDocType")->currentIndex(), -1);
+    QCOMPARE(control<ClickComboBox>(&w, "cboDocSubCategory")->count(), 0);
+    QCOMPARE(control<ClickComboBox>(&w, "cboDocType")->count(), 2);
+    QCOMPARE(control<ClickComboBox>(&w, "cboDocType")->currentIndex(), -1);
 
     act(w, "txtTitle1=owner");
     act(w, "click=cmdSearch");
@@ -266,9 +261,9 @@ void TestSearchDocument::listColumnsAndCount()
     act(w, "click=cmd_0");
     QCOMPARE(w.resultModel()->rowCount(), 0);
     QCOMPARE(w.queryText(), QString());
-    QCOMPARE(child<QLineEdit>(w, "txtTitle1")->text(), QString());
-    QCOMPARE(child<QLabel>(w, "lblNoOfRecords")->text(), QString("(1 Record/s found)"));
-    auto *from = child<NullableDatePicker>(w, "dtpDocFrom");
+    QCOMPARE(control<QLineEdit>(&w, "txtTitle1")->text(), QString());
+    QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(1 Record/s found)"));
+    auto *from = control<NullableDatePicker>(&w, "dtpDocFrom");
     QVERIFY(!from->hasDate());
     from->checkBox()->click();
     QCOMPARE(from->value(), QDate(2012, 2, 29));
@@ -277,11 +272,65 @@ void TestSearchDocument::listColumnsAndCount()
     act(w, "click=cmd_0");
     act(w, "click=cmdSearch");
     QCOMPARE(w.resultModel()->rowCount(), 6);
+    // So does a search whose statement fails, with its error.
+    QVERIFY2(f.exec("ALTER TABLE \"File\" RENAME COLUMN FileNumber TO FileNumberAway"), qPrintable(f.lastError));
+    act(w, "click=cmdSearch");
+    const QList<RecordedMessage> failed = f.takeMessages();
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed[0].icon, Msg::Icon::Critical);
+    QCOMPARE(w.resultModel()->rowCount(), 6);
+    QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(6 Record/s found)"));
+    QVERIFY2(f.exec("ALTER TABLE \"File\" RENAME COLUMN FileNumberAway TO FileNumber"), qPrintable(f.lastError));
     f.breakDatabase();
+    act(w, "click=cmdSearch");
+    QCOMPARE(f.takeMessages().size(), 1);
+    QCOMPARE(w.resultModel()->rowCount(), 6);
+    QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(6 Record/s found)"));
     act(w, "click=cmd_0");
     act(w, "click=cmdSearch");
     QCOMPARE(f.takeMessages().size(), 1);
-    QCOMPARE(child<QLabel>(w, "lblNoOfRecords")->text(), QString("(0 Record/s found)"));
+    QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(0 Record/s found)"));
+}
+
+void TestSearchDocument::resultListFitsWindow()
+{
+    Fixture f;
+    addRecords(f);
+    Record wide = kRecords[0];
+    wide.id = 7;
+    wide.title1 = "A title far longer than any column of the result list could ever show in one line";
+    wide.bookmark = "<b>marked</b> and likewise far too long to be shown whole in its narrow column";
+    QVERIFY(addRecord(f, wide));
+    frmSearchDocument w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *list = control<QTableView>(&w, "lstList");
+
+    // Every visible column lies inside the list, without a side scroll bar.
+    auto fits = [&] {
+        const int right = list->columnViewportPosition(SearchResultModel::ColFileNo)
+                          + list->columnWidth(SearchResultModel::ColFileNo);
+        return right <= list->viewport()->width() && list->horizontalScrollBar()->maximum() == 0;
+    };
+    QVERIFY(fits());
+    act(w, "click=cmdSearch");
+    QCOMPARE(w.resultModel()->rowCount(), 7);
+    QVERIFY(fits());
+    w.resize(w.width() + 300, w.height());
+    QVERIFY(fits());
+
+    // A shortened text shows whole, as plain text, in its tool tip; a text
+    // that fits leaves the list's own tool tip.
+    const int row = int(listedIds(w).indexOf(7));
+    auto tipAt = [&](int column) {
+        const QRect cell = list->visualRect(w.resultModel()->index(row, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::text();
+    };
+    QCOMPARE(tipAt(SearchResultModel::ColTitle1), Qt::convertFromPlainText(wide.title1));
+    QCOMPARE(tipAt(SearchResultModel::ColBookmark), Qt::convertFromPlainText(wide.bookmark));
+    QCOMPARE(tipAt(SearchResultModel::ColDocDate), list->toolTip());
 }
 
 void TestSearchDocument::missingPaperFileKeepsRowsRead()
@@ -298,7 +347,7 @@ void TestSearchDocument::missingPaperFileKeepsRowsRead()
     // Rows before the one that cannot be shown stay listed.
     QCOMPARE(listedIds(w), (QList<int>{2, 3, 1, 6}));
     QCOMPARE(f.takeTexts(), QStringList{"Invalid use of Null"});
-    QCOMPARE(child<QLabel>(w, "lblNoOfRecords")->text(), QString("(4 Record/s found)"));
+    QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(4 Record/s found)"));
 }
 
 void TestSearchDocument::pickerPairing_data()
@@ -317,8 +366,8 @@ void TestSearchDocument::pickerPairing()
     Env::setToday(QDate(2012, 2, 29));
     frmSearchDocument w;
     f.takeMessages(); // no database: the loading's message
-    auto *s = child<NullableDatePicker>(w, start);
-    auto *e = child<NullableDatePicker>(w, end);
+    auto *s = control<NullableDatePicker>(&w, start);
+    auto *e = control<NullableDatePicker>(&w, end);
     QStringList other = {"dtpDocFrom", "dtpDocTo", "dtpFollowUpFrom", "dtpFollowUpTo"};
     other.removeAll(start);
     other.removeAll(end);
@@ -340,14 +389,14 @@ void TestSearchDocument::pickerPairing()
         if (step.action.startsWith("tick ")) {
             if (step.end == "2012-02-29")
                 act(w, "click=cmd_0");
-            child<NullableDatePicker>(w, step.action.mid(5))->checkBox()->click();
+            control<NullableDatePicker>(&w, step.action.mid(5))->checkBox()->click();
         } else if (!step.action.isEmpty()) {
             act(w, step.action);
         }
         QCOMPARE(state(s), step.start);
         QCOMPARE(state(e), step.end);
         for (const QString &o : other)
-            QCOMPARE(state(child<NullableDatePicker>(w, o)), QString("-"));
+            QCOMPARE(state(control<NullableDatePicker>(&w, o)), QString("-"));
     }
 }
 
@@ -419,7 +468,7 @@ void TestSearchDocument::openDocument()
     // Nothing selected: nothing happens.
     w.lstList_DblClick();
     QVERIFY(f.launches.isEmpty());
-    child<QTableView>(w, "lstList")->selectRow(0);
+    control<QTableView>(&w, "lstList")->selectRow(0);
     w.lstList_DblClick();
 
     if (kind.isEmpty() && setting != "fails") {
@@ -459,7 +508,7 @@ void TestSearchDocument::openDocumentWithRealProgram()
 
     frmSearchDocument w;
     act(w, "click=cmdSearch");
-    child<QTableView>(w, "lstList")->selectRow(0);
+    control<QTableView>(&w, "lstList")->selectRow(0);
     Launcher::setHandler({}); // the real launcher
     w.lstList_DblClick();
     QCOMPARE(f.takeTexts(), QStringList());
@@ -590,6 +639,11 @@ void TestSearchDocument::printLabels_data()
                                      << QStringList{"Owner`s kind : Letter", "Subject /", "Note "};
     QTest::newRow("empty caption") << "" << "X" << QStringList{"cboDocCategory=Legal"}
                                    << QStringList{"Group : Legal", "/", "X "};
+    // Captions too long for the window are shortened on screen only.
+    QTest::newRow("long captions print whole")
+        << "Correspondence Reference Number" << "Second Correspondence Reference" << QStringList{"txtTitle1=lease"}
+        << QStringList{"Correspondence Reference Number : lease", "Correspondence Reference Number /",
+                       "Second Correspondence Reference "};
 }
 
 void TestSearchDocument::printLabels()
@@ -616,6 +670,9 @@ void TestSearchDocument::printLabels()
         act(w, a);
     act(w, "click=cmd_2");
     QCOMPARE(got, labels);
+    if (title1Caption.size() > 25)
+        QVERIFY2(control<QLabel>(&w, "lblTitle1")->text().endsWith(QChar(0x2026)),
+                 qPrintable(control<QLabel>(&w, "lblTitle1")->text()));
 }
 
 void TestSearchDocument::printFailureKeepsPreviousRows()
@@ -660,9 +717,9 @@ void TestSearchDocument::escClosesOpenListFirst()
     frmSearchDocument w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    auto *title = child<QLineEdit>(w, "txtTitle1");
+    auto *title = control<QLineEdit>(&w, "txtTitle1");
     title->setText("unsaved");
-    auto *combo = child<ClickComboBox>(w, "cboDocType");
+    auto *combo = control<ClickComboBox>(&w, "cboDocType");
     QVERIFY(escapeOpenList(combo));
     QVERIFY(w.isVisible());
     QCOMPARE(title->text(), QString("unsaved"));

@@ -33,6 +33,7 @@ private slots:
     void cleanup();
     void rowsLabelsAndPages();
     void showingAgainReadsTheNewRows();
+    void longTitleHeadingsPrintWhole();
     void failures();
 
 private:
@@ -130,6 +131,27 @@ void TestSearchReport::showingAgainReadsTheNewRows()
     QCOMPARE(m_shown.last().pages.size(), 1);
     QVERIFY(allTexts(m_shown.last(), "txtTitle1").isEmpty());
     QCOMPARE(m_shown.last().pages[0].textsOf("Label4"), QStringList{"File Number / File Path"});
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestSearchReport::longTitleHeadingsPrintWhole()
+{
+    Fixture f;
+    init(); // the report seam of this test, not the fixture's
+    writeRows(f, {"first"});
+    const QString upper = "Correspondence Reference Number of the Other Party /";
+    const QString lower = "Second Correspondence Reference of the Other Party";
+    QVERIFY(ShowSearchReport("All Records", upper, lower));
+    const Report::Page &page = m_shown.last().pages.first();
+    const Report::TextItem *t1 = page.find("lblDocTitle1"), *t2 = page.find("lblDocTitle2");
+    QVERIFY(t1 && t2);
+    // Each heading wraps over lines of its own, the lower one below the
+    // upper, and the rows begin below both.
+    QVERIFY(t1->lines.size() > 1);
+    QCOMPARE(t1->lines.join(' '), upper);
+    QCOMPARE(t2->lines.join(' '), lower);
+    QVERIFY(t2->rect.top() >= t1->rect.bottom());
+    QVERIFY(page.find("txtTitle1")->rect.top() >= t2->rect.bottom());
     QVERIFY(f.messages.isEmpty());
 }
 

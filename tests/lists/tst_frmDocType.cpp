@@ -13,12 +13,8 @@
 #include <QtTest>
 
 namespace {
-QLineEdit *nameBox(QWidget *w) { return w->findChild<QLineEdit *>(QStringLiteral("txtDocType")); }
-QListWidget *list(QWidget *w) { return w->findChild<QListWidget *>(QStringLiteral("lstType")); }
-void press(QWidget *w, int index)
-{
-    w->findChild<QPushButton *>(QStringLiteral("cmd_%1").arg(index))->click();
-}
+QLineEdit *nameBox(QWidget *w) { return control<QLineEdit>(w, QStringLiteral("txtDocType")); }
+QListWidget *list(QWidget *w) { return control<QListWidget>(w, QStringLiteral("lstType")); }
 
 // The table as "id:name:updatedBy|..." in key order.
 QString tableState(Fixture &f)
@@ -341,7 +337,7 @@ void TestFrmDocType::captions()
                                       "VALUES (?, 'c', 's', 'h', 't1', 't2')"),
                        {caption}));
     frmDocType w;
-    auto *lbl = w.findChild<QLabel *>(QStringLiteral("lblDocType"));
+    auto *lbl = control<QLabel>(&w, QStringLiteral("lblDocType"));
     QCOMPARE(lbl->text(), label);
     QCOMPARE(lbl->textFormat(), Qt::PlainText);
     QCOMPARE(w.windowTitle(), title);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -113,12 +114,12 @@ std::unique_ptr<EditorWindow> openEditor(int kind)
 
 QLineEdit *nameBox(EditorWindow *w, int kind)
 {
-    return w->findChild<QLineEdit *>(kinds[kind].nameBox);
+    return control<QLineEdit>(w, kinds[kind].nameBox);
 }
 
 ClickComboBox *combo(EditorWindow *w, const char *name)
 {
-    return w->findChild<ClickComboBox *>(name);
+    return control<ClickComboBox>(w, name);
 }
 
 int comboIndexOf(ClickComboBox *box, int id)
@@ -139,7 +140,7 @@ void fillFields(EditorWindow *w, int kind, const QString &name)
         sub->setListIndex(comboIndexOf(sub, 11));
     }
     if (kind == File)
-        w->findChild<QLineEdit *>("txtParticulars")->setText(" Shelf 3 ");
+        control<QLineEdit>(w, "txtParticulars")->setText(" Shelf 3 ");
     nameBox(w, kind)->setText(name);
 }
 
@@ -175,6 +176,8 @@ private slots:
     void captions();
     void recordListsShowAllRowsByName();
     void fileRegisterListAndLoad();
+    void doubleClickBelowEntries_data();
+    void doubleClickBelowEntries();
 };
 
 void TestListEditors::saveSequence_data()
@@ -219,7 +222,7 @@ void TestListEditors::saveSequence()
     fillFields(w.get(), kind, typed);
     QVERIFY(f.takeMessages().isEmpty());
 
-    w->cmd_Click(2);
+    press(w.get(), 2);
 
     const auto messages = f.takeMessages();
     QCOMPARE(messages.size(), 1);
@@ -303,10 +306,10 @@ void TestListEditors::validationOrder()
     if (clearCategory)
         combo(w.get(), "cboDocCategory")->setListIndex(-1);
     if (kind == File)
-        w->findChild<QLineEdit *>("txtParticulars")->setText("Particulars only");
+        control<QLineEdit>(w.get(), "txtParticulars")->setText("Particulars only");
     nameBox(w.get(), kind)->setText(name);
 
-    w->cmd_Click(2);
+    press(w.get(), 2);
 
     const auto messages = f.takeMessages();
     QCOMPARE(messages.size(), 1);
@@ -361,7 +364,7 @@ void TestListEditors::duplicates()
         w->LoadRecord(load);
     fillFields(w.get(), kind, typed);
 
-    w->cmd_Click(2);
+    press(w.get(), 2);
 
     const auto shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
@@ -397,10 +400,10 @@ void TestListEditors::keysOneThenMaxPlusOne()
     auto w = openEditor(kind);
     QVERIFY(w);
     fillFields(w.get(), kind, "First");
-    w->cmd_Click(2);
+    press(w.get(), 2);
     seedRow(f, kind, 41, "Forty-one");
     fillFields(w.get(), kind, "Next");
-    w->cmd_Click(2);
+    press(w.get(), 2);
     QCOMPARE(f.takeTexts(), QStringList({"Saved Successfully.", "Saved Successfully."}));
     const auto rows = tableRows(f, kind);
     QCOMPARE(rows.size(), 3);
@@ -453,7 +456,7 @@ void TestListEditors::failedSave()
     const auto before = tableRows(f, kind);
     fillFields(w.get(), kind, "Changed");
 
-    w->cmd_Click(2);
+    press(w.get(), 2);
 
     const auto messages = f.takeMessages();
     QCOMPARE(messages.size(), 1);
@@ -474,7 +477,7 @@ void TestListEditors::childCategoryCascadeAndLoad()
     QVERIFY(f.exec("INSERT INTO DocumentSubCategory (SubCatID, CatID, SubCategory, UpdatedBy) VALUES "
                    "(10, 1, 'Zeta', 1), (12, 1, 'eta', 1), (11, 2, 'Sub B', 1), (13, 3, 'Moved', 1)"));
     QVERIFY(f.exec("INSERT INTO DocumentChildCategory (ChildCatID, CatID, SubCatID, ChildCategory, UpdatedBy) VALUES "
-                   "(50, 1, 10, 'Kid', 1), (51, 2, 13, 'Orphan', 1)"));
+                   "(50, 1, 10, 'Kid', 1), (51, 2, 13, 'Orphan', 1), (52, 3, 13, 'Stray', 1)"));
     Fixture::setUser(UserId, "Modify");
     auto w = openEditor(ChildCat);
     QVERIFY(w);
@@ -509,12 +512,12 @@ void TestListEditors::childCategoryCascadeAndLoad()
 
     // Reset: no selection in either box; the sub-categories of the category
     // chosen last stay offered; a save asks for the category first.
-    w->cmd_Click(0);
+    press(w.get(), 0);
     QCOMPARE(cat->currentIndex(), -1);
     QCOMPARE(sub->currentIndex(), -1);
     QCOMPARE(texts(sub), QStringList({"eta", "Zeta"}));
     nameBox(w.get(), ChildCat)->setText("New kid");
-    w->cmd_Click(2);
+    press(w.get(), 2);
     QCOMPARE(f.takeTexts(), QStringList{"Please specify Document Category."});
 
     // Loading selects the category (the cascade runs on its own connection
@@ -531,7 +534,7 @@ void TestListEditors::childCategoryCascadeAndLoad()
     // Its sub-category moves to another category: the child loads with the
     // sub-category unselected, and a save asks for it.
     QVERIFY(f.exec("UPDATE DocumentSubCategory SET CatID = 2 WHERE SubCatID = 10"));
-    w->cmd_Click(0);
+    press(w.get(), 0);
     w->LoadRecord(50);
     QCOMPARE(cat->currentText(), QString("Alpha"));
     QCOMPARE(texts(sub), QStringList({"eta"}));
@@ -539,12 +542,12 @@ void TestListEditors::childCategoryCascadeAndLoad()
     QCOMPARE(nameBox(w.get(), ChildCat)->text(), QString("Kid"));
     QVERIFY(f.takeMessages().isEmpty());
     const auto before = tableRows(f, ChildCat);
-    w->cmd_Click(2);
+    press(w.get(), 2);
     QCOMPARE(f.takeTexts(), QStringList{"Please specify Document Sub-Category."});
     QCOMPARE(tableRows(f, ChildCat), before);
 
-    // A category left with no sub-categories at all: loads quietly with an
-    // empty sub-category box.
+    // A sub-category that is not among its category's: loads quietly with
+    // the sub-category unselected.
     QVERIFY(f.exec("UPDATE DocumentSubCategory SET CatID = 1 WHERE SubCatID = 13"));
     w->LoadRecord(51);
     QVERIFY(f.takeMessages().isEmpty());
@@ -553,6 +556,20 @@ void TestListEditors::childCategoryCascadeAndLoad()
     QCOMPARE(sub->currentIndex(), -1);
     QCOMPARE(w->recordId(), 51);
     QVERIFY(!gConnection);
+
+    // A category left with no sub-categories at all: the box empties, and
+    // the load goes on quietly to the name.
+    w->LoadRecord(52);
+    QVERIFY(f.takeMessages().isEmpty());
+    QCOMPARE(cat->currentText(), QString("Gamma"));
+    QCOMPARE(sub->count(), 0);
+    QCOMPARE(sub->currentIndex(), -1);
+    QCOMPARE(nameBox(w.get(), ChildCat)->text(), QString("Stray"));
+    QVERIFY(w->editMode());
+    QCOMPARE(w->recordId(), 52);
+    QVERIFY(!gConnection);
+    press(w.get(), 2);
+    QCOMPARE(f.takeTexts(), QStringList{"Please specify Document Sub-Category."});
 }
 
 void TestListEditors::captions_data()
@@ -598,7 +615,7 @@ void TestListEditors::captions()
     auto w = openEditor(kind);
     QVERIFY(w);
     for (int i = 0; i < labels.size(); i += 2) {
-        auto *label = w->findChild<QLabel *>(labels[i]);
+        auto *label = control<QLabel>(w.get(), labels[i]);
         QVERIFY2(label, qPrintable(labels[i]));
         QCOMPARE(label->text(), labels[i + 1]);
         QCOMPARE(label->textFormat(), Qt::PlainText);
@@ -617,9 +634,9 @@ void TestListEditors::recordListsShowAllRowsByName()
     auto w = openEditor(SubCat);
     QVERIFY(w);
     combo(w.get(), "cboDocCategory")->setListIndex(0);
-    auto *list = w->findChild<QListWidget *>("lstSubCategory");
+    auto *list = control<QListWidget>(w.get(), "lstSubCategory");
     QVERIFY(list->isHidden());
-    w->cmd_Click(1);
+    press(w.get(), 1);
     QVERIFY(!list->isHidden());
     QStringList names;
     QList<int> ids;
@@ -649,11 +666,11 @@ void TestListEditors::fileRegisterListAndLoad()
     Fixture::setUser(UserId, "Modify");
     auto w = openEditor(File);
     QVERIFY(w);
-    auto *list = w->findChild<QTreeWidget *>("lstFile");
+    auto *list = control<QTreeWidget>(w.get(), "lstFile");
     QVERIFY(list);
 
     // An empty register: an empty list, and a double-click does nothing.
-    w->cmd_Click(1);
+    press(w.get(), 1);
     QVERIFY(!list->isHidden());
     QCOMPARE(list->topLevelItemCount(), 0);
     w->ListDblClick();
@@ -661,7 +678,7 @@ void TestListEditors::fileRegisterListAndLoad()
 
     // Particulars left empty are stored as an empty text.
     nameBox(w.get(), File)->setText(" B-2 ");
-    w->cmd_Click(2);
+    press(w.get(), 2);
     QCOMPARE(f.takeTexts(), QStringList{"Saved Successfully."});
     QCOMPARE(f.rows("SELECT FileNumber, Particulars FROM \"File\" WHERE Particulars = '' AND Particulars IS NOT NULL")
                  .size(),
@@ -670,7 +687,7 @@ void TestListEditors::fileRegisterListAndLoad()
                    "(7, 'a-10', 'Cabinet', 1), (3, 'A-1', 'Shelf', 1)"));
 
     // Rows in file-number order; the first, hidden column holds the FileID.
-    w->cmd_Click(1);
+    press(w.get(), 1);
     QCOMPARE(list->columnCount(), 3);
     QVERIFY(list->isColumnHidden(0));
     QCOMPARE(list->headerItem()->text(1), QString("File number"));
@@ -689,14 +706,71 @@ void TestListEditors::fileRegisterListAndLoad()
     QVERIFY(w->editMode());
     QCOMPARE(w->recordId(), 7);
     QCOMPARE(nameBox(w.get(), File)->text(), QString("a-10"));
-    QCOMPARE(w->findChild<QLineEdit *>("txtParticulars")->text(), QString("Cabinet"));
+    QCOMPARE(control<QLineEdit>(w.get(), "txtParticulars")->text(), QString("Cabinet"));
 
     // Print List leaves the window as it was.
-    w->findChild<QLineEdit *>("txtParticulars")->setText("Unsaved");
-    w->cmd_Click(4);
+    control<QLineEdit>(w.get(), "txtParticulars")->setText("Unsaved");
+    press(w.get(), 4);
     QVERIFY(w->editMode());
-    QCOMPARE(w->findChild<QLineEdit *>("txtParticulars")->text(), QString("Unsaved"));
+    QCOMPARE(control<QLineEdit>(w.get(), "txtParticulars")->text(), QString("Unsaved"));
     QVERIFY(!gConnection);
+}
+
+void TestListEditors::doubleClickBelowEntries_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("nameBox");
+    QTest::addColumn<QString>("first"); // the first entry's name
+    QTest::newRow("frmDocType") << "frmDocType" << "lstType" << "txtDocType" << "Letter";
+    QTest::newRow("frmDocCat") << "frmDocCat" << "lstCategory" << "txtDocCategory" << "Alpha";
+    QTest::newRow("frmDocSubCat") << "frmDocSubCat" << "lstSubCategory" << "txtDocSubCat" << "Sub A";
+    QTest::newRow("frmDocChildCat") << "frmDocChildCat" << "lstChildCategory" << "txtChildCat" << "Kid";
+    QTest::newRow("frmFile") << "frmFile" << "lstFile" << "txtFileNo" << "F-1";
+}
+
+void TestListEditors::doubleClickBelowEntries()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, list);
+    QFETCH(QString, nameBox);
+    QFETCH(QString, first);
+
+    Fixture f;
+    seedParents(f, ChildCat);
+    QVERIFY(f.exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1), (2, 'Memo', 1)"));
+    seedRow(f, ChildCat, 5, "Kid");
+    seedRow(f, ChildCat, 6, "Lad");
+    seedRow(f, File, 5, "F-1");
+    seedRow(f, File, 6, "F-2");
+    std::unique_ptr<QWidget> w(CreateChildWindow(window));
+    auto *editor = qobject_cast<EditorWindow *>(w.get());
+    QVERIFY(editor);
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor));
+    press(editor, 1);
+    auto *view = control<QAbstractItemView>(editor, list);
+    QVERIFY(view && view->isVisible());
+    QAbstractItemModel *model = view->model();
+    QCOMPARE(model->rowCount(), 2);
+    const QRect last = view->visualRect(model->index(1, model->columnCount() - 1));
+    const QPoint below(last.center().x(), last.bottom() + 10);
+    QVERIFY(view->viewport()->rect().contains(below));
+    QVERIFY(!view->indexAt(below).isValid());
+
+    // Nothing selected: nothing loads.
+    view->selectionModel()->clear();
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
+    QVERIFY(!editor->editMode());
+    QVERIFY(view->isVisible());
+
+    // The selected entry loads, wherever in the list the double-click falls.
+    view->setCurrentIndex(model->index(0, model->columnCount() - 1));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
+    QVERIFY(editor->editMode());
+    QCOMPARE(control<QLineEdit>(editor, nameBox)->text(), first);
+    QVERIFY(!view->isVisible());
+    QVERIFY(f.takeMessages().isEmpty());
 }
 
 QTEST_MAIN(TestListEditors)

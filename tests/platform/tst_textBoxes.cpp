@@ -111,14 +111,14 @@ void TestTextBoxes::windowStoresWholeCharacters()
     Fixture f;
     Fixture::setUser(1, "Modify");
     frmDocType w;
-    auto *name = w.findChild<QLineEdit *>("txtDocType");
+    auto *name = control<QLineEdit>(&w, "txtDocType");
     const QString a24(24, 'a');
     name->setText(a24);
     name->setCursorPosition(24);
     name->insert(Emoji + "b"); // the 25th character fits, the 26th does not
     name->setCursorPosition(3);
     name->insert(QString(Nul)); // a pasted NUL goes
-    w.findChild<QPushButton *>("cmd_2")->click();
+    press(&w, 2);
     QCOMPARE(f.takeTexts(), QStringList{"Saved Successfully."});
     const QString stored = f.scalar("SELECT DocType FROM DocumentType").toString();
     QCOMPARE(stored, a24 + Emoji);
