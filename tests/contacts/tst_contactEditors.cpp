@@ -52,20 +52,6 @@ enum { Refs, Contacts };
 
 const int UserId = 7;
 
-template <typename T>
-T *control(QWidget *w, const QString &name)
-{
-    T *c = w->findChild<T *>(name);
-    if (!c)
-        qFatal("no control %s", qPrintable(name));
-    return c;
-}
-
-void press(QWidget *w, const QString &button)
-{
-    QTest::mouseClick(control<QPushButton>(w, button), Qt::LeftButton);
-}
-
 QString boxText(QWidget *w, const QString &name)
 {
     QWidget *box = control<QWidget>(w, name);

@@ -37,14 +37,6 @@ void addContact(Fixture &f, int id, const QString &name, const QString &email = 
              qPrintable(f.lastError));
 }
 
-void press(QWidget *w, const QString &button)
-{
-    auto *b = w->findChild<QPushButton *>(button);
-    if (!b)
-        qFatal("no button %s", qPrintable(button));
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
 const Report::LineItem *lineNamed(const Report::Page &page, const QString &name)
 {
     for (const Report::LineItem &l : page.lines)
@@ -297,22 +289,22 @@ void TestContactReports::printListFromTheWindow()
     Fixture::setUser(7, "User");
     std::unique_ptr<QWidget> w(CreateChildWindow(window));
     press(w.get(), "cmd_1");
-    w->findChild<QCheckBox *>("chkShowAll")->setChecked(false);
-    w->findChild<QLineEdit *>("txtSearchName")->setText("alp");
+    control<QCheckBox>(w.get(), "chkShowAll")->setChecked(false);
+    control<QLineEdit>(w.get(), "txtSearchName")->setText("alp");
     press(w.get(), "cmdSearch");
-    w->findChild<QLineEdit *>(nameBox)->setText("Unsaved");
+    control<QLineEdit>(w.get(), nameBox)->setText("Unsaved");
     press(w.get(), "cmd_4");
     QCOMPARE(f.reports.size(), 1);
     QCOMPARE(f.reports[0].name, report);
     QCOMPARE(allTexts(f.reports[0], nameField), (QStringList{"Alpha", "Beta"}));
-    QCOMPARE(w->findChild<QLineEdit *>(nameBox)->text(), QString("Unsaved"));
-    QCOMPARE(w->findChild<QLineEdit *>("txtSearchName")->text(), QString("alp"));
+    QCOMPARE(control<QLineEdit>(w.get(), nameBox)->text(), QString("Unsaved"));
+    QCOMPARE(control<QLineEdit>(w.get(), "txtSearchName")->text(), QString("alp"));
     QVERIFY(f.takeMessages().isEmpty());
 
     // A save in between shows in the next print.
     Fixture::setUser(7, "Modify");
     if (refs)
-        w->findChild<QLineEdit *>("txtLink")->setText("http://new.example.org/");
+        control<QLineEdit>(w.get(), "txtLink")->setText("http://new.example.org/");
     press(w.get(), "cmd_2");
     QCOMPARE(f.takeTexts(), QStringList{"Saved Successfully."});
     press(w.get(), "cmd_4");
@@ -412,11 +404,11 @@ void TestContactReports::letterheadsPrintTheStoredDetails()
     // Every level prints; the boxes play no part.
     Fixture::setUser(7, "User");
     frmPersonal w;
-    w.findChild<QLineEdit *>("txtName")->setText("Not saved");
+    control<QLineEdit>(&w, "txtName")->setText("Not saved");
     press(&w, "cmd_3");
     QCOMPARE(f.reports.size(), 2);
     QVERIFY(allTexts(f.reports[1], "txtFullName").isEmpty());
-    QCOMPARE(w.findChild<QLineEdit *>("txtName")->text(), QString("Not saved"));
+    QCOMPARE(control<QLineEdit>(&w, "txtName")->text(), QString("Not saved"));
 
     Fixture::setUser(7, "Modify");
     w.show();

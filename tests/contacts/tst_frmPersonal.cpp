@@ -21,18 +21,7 @@ const int UserId = 7;
 
 QLineEdit *box(QWidget *w, const QString &name)
 {
-    auto *b = w->findChild<QLineEdit *>(name);
-    if (!b)
-        qFatal("no box %s", qPrintable(name));
-    return b;
-}
-
-void press(QWidget *w, const QString &button)
-{
-    auto *b = w->findChild<QPushButton *>(button);
-    if (!b)
-        qFatal("no button %s", qPrintable(button));
-    QTest::mouseClick(b, Qt::LeftButton);
+    return control<QLineEdit>(w, name);
 }
 
 QStringList boxTexts(QWidget *w)
