@@ -1,6 +1,9 @@
 // The child windows the main window opens, by name. Each window adds its line.
 #include "admin/frmSettings.h"
 #include "app/ChildWindow.h"
+#include "contacts/frmImpContacts.h"
+#include "contacts/frmPersonal.h"
+#include "contacts/frmReferences.h"
 #include "index/frmIndexDocument.h"
 #include "index/frmSearchDocument.h"
 #include "lists/frmDocCat.h"
@@ -27,6 +30,9 @@ const QHash<QString, Factory> &factories()
         {QStringLiteral("frmSearchDocument"), [] { return new frmSearchDocument; }},
         {QStringLiteral("frmIndexDocument"), [] { return new frmIndexDocument; }},
         {QStringLiteral("frmSettings"), [] { return new frmSettings; }},
+        {QStringLiteral("frmReferences"), [] { return new frmReferences; }},
+        {QStringLiteral("frmImpContacts"), [] { return new frmImpContacts; }},
+        {QStringLiteral("frmPersonal"), [] { return new frmPersonal; }},
     };
     return table;
 }
