@@ -41,4 +41,8 @@ const QCursor &handCursor();
 // The program's 24 x 24 window icon.
 QIcon windowIcon();
 
+// A 48 x 48 flatbed scanner seen from the front and a little above: the
+// letterhead previews' icon.
+QPixmap scannerPicture();
+
 } // namespace Pictures

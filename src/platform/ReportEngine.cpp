@@ -430,6 +430,7 @@ LaidOut layOut(const Layout &layout, const Data &data)
     out.name = layout.name;
     out.caption = layout.caption;
     out.maximized = layout.maximized;
+    out.icon = layout.icon;
     out.page = layout.page;
 
     const QRectF body = layout.page.paintRect(QPageLayout::Point);

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QLineF>
 #include <QList>
 #include <QPageLayout>
@@ -66,6 +67,7 @@ struct Layout
     QString name;    // the report's name, e.g. "rptSearchReport"
     QString caption; // the preview window's title
     bool maximized = true; // the preview opens maximized, otherwise at the page's size
+    QIcon icon;            // the preview window's icon; none: the program's
     QPageLayout page;      // paper and margins
     Section reportHeader;  // first page only, above the page header
     Section pageHeader;
@@ -127,6 +129,7 @@ struct LaidOut
     QString name;
     QString caption;
     bool maximized = true;
+    QIcon icon;
     QPageLayout page;
     QList<Page> pages;
 };
