@@ -14,9 +14,11 @@
 #include "platform/WaitCursor.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMouseEvent>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 // The viewer kinds in the order of their boxes and Browse buttons (cmd_2..cmd_5).
@@ -30,6 +32,17 @@ const char *const kBuiltInCaptions[FieldCaptions::Count] = {
     "Document Child Category", "Document Title 1",  "Document Title 2"};
 
 QString settingKey(int kind) { return QStringLiteral("Settings/") + QLatin1String(kKinds[kind]); }
+
+// Whether nothing is there under the path. A path that cannot be looked at
+// (a folder on the way that may not be entered) is not missing: its file may
+// well be there.
+bool isMissing(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+        return false;
+    return errno == ENOENT || errno == ENOTDIR;
+}
 } // namespace
 
 frmSettings::frmSettings(QWidget *parent)
@@ -279,12 +292,9 @@ bool frmSettings::PurgeOldRecords(const QDate &cutoff, bool withFiles, int *coun
             if (keep.contains(path))
                 continue;
             QFile file(path);
-            if (!file.remove()) {
-                const QFileInfo info(path);
-                if (info.exists() || info.isSymLink()) {
-                    *error = file.errorString();
-                    return false;
-                }
+            if (!file.remove() && !isMissing(path)) {
+                *error = file.errorString();
+                return false;
             }
         }
     } else {

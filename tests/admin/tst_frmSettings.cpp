@@ -688,14 +688,16 @@ void TestFrmSettings::purgeStops_data()
 {
     QTest::addColumn<QString>("blocker"); // how the second file is kept from going
     QTest::newRow("file in a read-only folder") << "read-only folder";
+    // The file cannot even be looked at there: that is no missing file.
+    QTest::newRow("file in a folder that cannot be entered") << "closed folder";
     QTest::newRow("path names a folder") << "folder";
 }
 
 void TestFrmSettings::purgeStops()
 {
     QFETCH(QString, blocker);
-    if (blocker == QLatin1String("read-only folder") && geteuid() == 0)
-        QSKIP("the administrator deletes files in read-only folders");
+    if (blocker != QLatin1String("folder") && geteuid() == 0)
+        QSKIP("the administrator deletes files in protected folders");
     Fixture f;
     const QString dir = f.folder() + QStringLiteral("/docs/");
     QVERIFY(makeFile(dir + QStringLiteral("first.pdf")));
@@ -706,7 +708,10 @@ void TestFrmSettings::purgeStops()
     } else {
         second = dir + QStringLiteral("locked/second.pdf");
         QVERIFY(makeFile(second));
-        QVERIFY(QFile::setPermissions(dir + QStringLiteral("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(QFile::setPermissions(dir + QStringLiteral("locked"),
+                                      blocker == QLatin1String("closed folder")
+                                          ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                          : QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
     addRecord(f, 1, QDate(2008, 1, 1), dir + QStringLiteral("first.pdf"));
     addRecord(f, 2, QDate(2008, 1, 2), second);
