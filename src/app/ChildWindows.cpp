@@ -1,5 +1,11 @@
 // The child windows the main window opens, by name. Each window adds its line.
+#include "admin/frmDataBackup.h"
+#include "admin/frmLoginDetails.h"
+#include "admin/frmSettings.h"
 #include "app/ChildWindow.h"
+#include "contacts/frmImpContacts.h"
+#include "contacts/frmPersonal.h"
+#include "contacts/frmReferences.h"
 #include "index/frmIndexDocument.h"
 #include "index/frmSearchDocument.h"
 #include "lists/frmDocCat.h"
@@ -25,6 +31,12 @@ const QHash<QString, Factory> &factories()
         {QStringLiteral("frmFile"), [] { return new frmFile; }},
         {QStringLiteral("frmSearchDocument"), [] { return new frmSearchDocument; }},
         {QStringLiteral("frmIndexDocument"), [] { return new frmIndexDocument; }},
+        {QStringLiteral("frmLoginDetails"), [] { return new frmLoginDetails; }},
+        {QStringLiteral("frmDataBackup"), [] { return new frmDataBackup; }},
+        {QStringLiteral("frmSettings"), [] { return new frmSettings; }},
+        {QStringLiteral("frmReferences"), [] { return new frmReferences; }},
+        {QStringLiteral("frmImpContacts"), [] { return new frmImpContacts; }},
+        {QStringLiteral("frmPersonal"), [] { return new frmPersonal; }},
     };
     return table;
 }

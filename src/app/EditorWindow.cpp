@@ -34,8 +34,8 @@ void EditorWindow::setupEditor()
         button->setDefault(false);
         connect(button, &QPushButton::clicked, this, [this, i] { cmd_Click(i); });
     }
+    ShowRecordList(false);
     if (QAbstractItemView *list = recordList()) {
-        list->setVisible(false);
         list->setToolTip(QStringLiteral("Double click a record to edit"));
         connect(list, &QAbstractItemView::doubleClicked, this, &EditorWindow::ListDblClick);
         list->viewport()->installEventFilter(this);
@@ -74,12 +74,18 @@ void EditorWindow::cmd_Click(int index)
     }
 }
 
-void EditorWindow::ResetForm()
+void EditorWindow::ShowRecordList(bool shown)
 {
     if (QAbstractItemView *list = recordList())
-        list->setVisible(false);
+        list->setVisible(shown);
+}
+
+void EditorWindow::ResetForm()
+{
+    ShowRecordList(false);
     ClearFields();
     mEditMode = false;
+    ResetDefaults();
 }
 
 void EditorWindow::ClearFields()
@@ -106,8 +112,7 @@ void EditorWindow::ShowList()
         return;
     FillRecordList();
     CloseConnection();
-    if (QAbstractItemView *list = recordList())
-        list->setVisible(true);
+    ShowRecordList(true);
 }
 
 bool EditorWindow::selectedListId(int *id) const
@@ -150,21 +155,25 @@ void EditorWindow::LoadRecord(int id)
         mRecordID = id;
     }
     CloseConnection();
-    if (QAbstractItemView *list = recordList())
-        list->setVisible(false);
+    ShowRecordList(false);
 }
 
-bool EditorWindow::CheckRights() const
+bool CheckSaveRights(bool storedRecord)
 {
     if (gUserRights == QLatin1String("User")) {
         Msg::exclamation(QStringLiteral("You donot have rights to Save or Modify data."));
         return false;
     }
-    if (mEditMode && gUserRights != QLatin1String("Modify")) {
+    if (storedRecord && gUserRights != QLatin1String("Modify")) {
         Msg::exclamation(QStringLiteral("You donot have rights to Modify data."));
         return false;
     }
     return true;
+}
+
+bool EditorWindow::CheckRights() const
+{
+    return CheckSaveRights(mEditMode);
 }
 
 void EditorWindow::SaveRecord()

@@ -50,6 +50,9 @@ protected:
     // --- hooks ---
     // The record list widget (hidden until Edit).
     virtual QAbstractItemView *recordList() const = 0;
+    // Shows the record list (Edit) or hides it (Reset, a load). A window whose
+    // list sits in a panel of its own shows and hides the panel.
+    virtual void ShowRecordList(bool shown);
     // Fills the record list (on gConnection, already open).
     virtual void FillRecordList() = 0;
     // The identifier of the selected list entry; false when none is selected.
@@ -79,6 +82,9 @@ protected:
     // Called after ClearFields cleared the text and combo boxes, for any
     // further field of the window.
     virtual void ClearOtherFields() {}
+    // Called at the end of ResetForm, for fields whose state for a new record
+    // is not empty (a box ticked by default).
+    virtual void ResetDefaults() {}
 
     // Helpers for WriteRecord: run the statement; an update must change
     // exactly one row, else the record was removed meanwhile.
@@ -96,6 +102,11 @@ private:
     // with the error when it cannot be read or lies beyond a 32-bit key.
     bool NextRecordId(int *id, QString *error);
 };
+
+// The rights rule of every save: the level "User" saves nothing, and a stored
+// record is changed only at the level "Modify". Shows the refusal and answers
+// false, or answers true.
+bool CheckSaveRights(bool storedRecord);
 
 // The record list of most editors: a list box whose item data is the key.
 bool listWidgetSelectedId(const QListWidget *list, int *id);

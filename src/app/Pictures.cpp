@@ -125,6 +125,40 @@ const QPixmap &workspacePicture()
     return pm;
 }
 
+QPixmap databasePicture()
+{
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor edge(0x3a, 0x4a, 0x5c);
+    const QColor body(0x6f, 0x9c, 0xc8);
+    const QColor top(0xb8, 0xd4, 0xee);
+    const qreal left = 5, right = 27, rim = 5; // rim: half the height of an ellipse
+    QLinearGradient side(left, 0, right, 0);
+    side.setColorAt(0.0, body.darker(115));
+    side.setColorAt(0.45, body.lighter(120));
+    side.setColorAt(1.0, body.darker(130));
+    // The body: the side walls and the bottom curve.
+    QPainterPath wall;
+    wall.moveTo(left, 7);
+    wall.lineTo(left, 25);
+    wall.arcTo(QRectF(left, 25 - rim, right - left, 2 * rim), 180, 180);
+    wall.lineTo(right, 7);
+    wall.closeSubpath();
+    p.setPen(QPen(edge, 1));
+    p.setBrush(side);
+    p.drawPath(wall);
+    // Two bands round the body: the records inside.
+    p.setBrush(Qt::NoBrush);
+    for (qreal y : {13.0, 19.0})
+        p.drawArc(QRectF(left, y - rim, right - left, 2 * rim), 180 * 16, 180 * 16);
+    // The lid.
+    p.setBrush(top);
+    p.drawEllipse(QRectF(left, 7 - rim, right - left, 2 * rim));
+    return pm;
+}
+
 QPixmap aboutPicture(const QSize &size)
 {
     QPixmap pm(size);
@@ -222,6 +256,83 @@ QIcon windowIcon()
         p.drawLine(QPointF(6.5, y + 0.5), QPointF(14.5, y + 0.5));
     p.end();
     return QIcon(pm);
+}
+
+QPixmap scannerPicture()
+{
+    QPixmap pm(48, 48);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor outline(0x3c, 0x3f, 0x44);
+
+    // The body: a low slab, its top in perspective above its front.
+    QPainterPath top;
+    top.moveTo(9, 20);
+    top.lineTo(43, 20);
+    top.lineTo(46, 30);
+    top.lineTo(2, 30);
+    top.closeSubpath();
+    QLinearGradient topShade(0, 20, 0, 30);
+    topShade.setColorAt(0.0, QColor(0xd9, 0xdc, 0xe0));
+    topShade.setColorAt(1.0, QColor(0xb8, 0xbd, 0xc4));
+    p.setPen(QPen(outline, 1));
+    p.setBrush(topShade);
+    p.drawPath(top);
+    QLinearGradient front(0, 30, 0, 40);
+    front.setColorAt(0.0, QColor(0x9a, 0xa0, 0xa8));
+    front.setColorAt(1.0, QColor(0x6c, 0x72, 0x7a));
+    p.setBrush(front);
+    p.drawRoundedRect(QRectF(2, 30, 44, 10), 1.5, 1.5);
+
+    // The glass, with the light bar of the scan head under it.
+    QPainterPath glass;
+    glass.moveTo(12, 22);
+    glass.lineTo(40, 22);
+    glass.lineTo(42, 28);
+    glass.lineTo(6, 28);
+    glass.closeSubpath();
+    p.setPen(QPen(QColor(0x2a, 0x3c, 0x4f), 0.8));
+    p.setBrush(QColor(0x3f, 0x6d, 0x8e));
+    p.drawPath(glass);
+    p.setPen(QPen(QColor(0x9b, 0xff, 0xd0), 1.6));
+    p.drawLine(QPointF(21, 22.6), QPointF(19.5, 27.4));
+
+    // The lid, opened up behind the body.
+    QPainterPath lid;
+    lid.moveTo(9, 20);
+    lid.lineTo(43, 20);
+    lid.lineTo(40, 7);
+    lid.lineTo(12, 7);
+    lid.closeSubpath();
+    QLinearGradient lidShade(0, 7, 0, 20);
+    lidShade.setColorAt(0.0, QColor(0x8a, 0x90, 0x98));
+    lidShade.setColorAt(1.0, QColor(0x5a, 0x60, 0x68));
+    p.setPen(QPen(outline, 1));
+    p.setBrush(lidShade);
+    p.drawPath(lid);
+    // A sheet of paper lying on the glass under the lid.
+    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 0.6));
+    p.setBrush(Qt::white);
+    QPainterPath sheet;
+    sheet.moveTo(26, 22.5);
+    sheet.lineTo(37, 22.5);
+    sheet.lineTo(38.5, 27.5);
+    sheet.lineTo(25, 27.5);
+    sheet.closeSubpath();
+    p.drawPath(sheet);
+
+    // The front panel: a slot and a green power light.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3a, 0x3e, 0x44));
+    p.drawRoundedRect(QRectF(8, 34, 20, 2), 1, 1);
+    p.setBrush(QColor(0x4c, 0xe0, 0x5a));
+    p.drawEllipse(QPointF(40, 35), 1.8, 1.8);
+    // A shadow under the feet.
+    p.setBrush(QColor(0, 0, 0, 60));
+    p.drawEllipse(QRectF(4, 40, 40, 4));
+    p.end();
+    return pm;
 }
 
 } // namespace Pictures

@@ -30,11 +30,19 @@ const QPixmap &workspacePicture();
 // The face of the about box.
 QPixmap aboutPicture(const QSize &size);
 
+// A database cylinder (32 x 32, transparent around it): the backup
+// window's decoration.
+QPixmap databasePicture();
+
 // The pointing hand over the main window's buttons (32 x 32, black and
 // white, hot spot 7 from the left and 1 from the top).
 const QCursor &handCursor();
 
 // The program's 24 x 24 window icon.
 QIcon windowIcon();
+
+// A 48 x 48 flatbed scanner seen from the front and a little above: the
+// letterhead previews' icon.
+QPixmap scannerPicture();
 
 } // namespace Pictures

@@ -8,29 +8,12 @@
 #include "data/Passwords.h"
 #include "data/Rights.h"
 #include "platform/MessageBox.h"
+#include "platform/PasswordBox.h"
 #include "platform/TextBoxes.h"
 
 #include <QApplication>
 #include <QPainter>
-#include <QProxyStyle>
 #include <QScreen>
-
-namespace {
-// Shows each character of a password as "$".
-class DollarMaskStyle : public QProxyStyle
-{
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == QStyle::SH_LineEdit_PasswordCharacter)
-            return '$';
-        if (hint == QStyle::SH_LineEdit_PasswordMaskDelay)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-} // namespace
 
 frmLogin::frmLogin(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
@@ -40,10 +23,7 @@ frmLogin::frmLogin(QWidget *parent)
     ApplyTextLimits(this);
     setFixedSize(size());
     setModal(false);
-    auto *mask = new DollarMaskStyle;
-    mask->setParent(this);
-    ui->txtPassword->setStyle(mask);
-    ui->txtPassword->setAttribute(Qt::WA_InputMethodEnabled, false);
+    SetPasswordBox(ui->txtPassword);
     for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3}) {
         label->setTextFormat(Qt::PlainText);
         QPalette p = label->palette();

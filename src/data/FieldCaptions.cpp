@@ -32,3 +32,15 @@ bool ReadFieldCaptions(FieldCaptions *captions, QString *error)
         captions->text[i] = TrimSpaces(rs.value(i).toString());
     return true;
 }
+
+bool ReplaceFieldCaptions(const QString (&texts)[FieldCaptions::Count], QString *error)
+{
+    if (!gConnection->execute(QStringLiteral("DELETE FROM FieldCaptions"), {}, error))
+        return false;
+    QVariantList values;
+    for (const QString &t : texts)
+        values << t;
+    return gConnection->execute(QStringLiteral("INSERT INTO FieldCaptions (DocType, DocCat, DocSubCat, DocChildCat, "
+                                               "DocTitle1, DocTitle2) VALUES (?, ?, ?, ?, ?, ?)"),
+                                values, error);
+}

@@ -16,3 +16,7 @@ struct FieldCaptions
 
 // Reads the captions on gConnection; false with *error when the query fails.
 bool ReadFieldCaptions(FieldCaptions *captions, QString *error);
+
+// Replaces every row of FieldCaptions with one row of these texts (stored
+// as given), on gConnection inside the caller's transaction.
+bool ReplaceFieldCaptions(const QString (&texts)[FieldCaptions::Count], QString *error);

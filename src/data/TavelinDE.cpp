@@ -155,10 +155,10 @@ void TavelinDE::checkConnection()
         rs->m_open = false;
 }
 
-bool ShowDataReport(DERecordset &recordset, Report::Layout &report,
-                    const std::function<void(Report::Layout &)> &setLabels)
+namespace {
+// Steps 1 and 2 of showing a report: the recordset read afresh.
+bool readAfresh(DERecordset &recordset, WaitCursor &wait)
 {
-    WaitCursor wait;
     QString error;
     bool ok;
     if (recordset.isOpen())
@@ -168,11 +168,32 @@ bool ShowDataReport(DERecordset &recordset, Report::Layout &report,
     if (!ok) {
         wait.restore();
         Msg::critical(error);
-        return false;
     }
+    return ok;
+}
+} // namespace
+
+bool ShowDataReport(DERecordset &recordset, Report::Layout &report,
+                    const std::function<void(Report::Layout &)> &setLabels)
+{
+    WaitCursor wait;
+    if (!readAfresh(recordset, wait))
+        return false;
     ReportPreview::raise(report.name);
     if (setLabels)
         setLabels(report);
     ReportPreview::present(Report::layOut(report, recordset.data()));
+    return true;
+}
+
+bool ShowDataReports(DERecordset &recordset, const QList<const Report::Layout *> &reports)
+{
+    WaitCursor wait;
+    if (!readAfresh(recordset, wait))
+        return false;
+    for (const Report::Layout *report : reports) {
+        ReportPreview::raise(report->name);
+        ReportPreview::present(Report::layOut(*report, recordset.data()));
+    }
     return true;
 }

@@ -92,3 +92,7 @@ private:
 // answer is false.
 bool ShowDataReport(DERecordset &recordset, Report::Layout &report,
                     const std::function<void(Report::Layout &)> &setLabels = {});
+
+// As ShowDataReport for several reports over one recordset: one requery, then
+// each report in turn, so that the last stands in front.
+bool ShowDataReports(DERecordset &recordset, const QList<const Report::Layout *> &reports);

@@ -698,6 +698,7 @@ LaidOut layOut(const Layout &layout, std::shared_ptr<const Data> data)
     out.name = layout.name;
     out.caption = layout.caption;
     out.maximized = layout.maximized;
+    out.icon = layout.icon;
     out.page = layout.page;
     if (!data)
         data = std::make_shared<const Data>();

@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QDate>
 #include <QFont>
+#include <QIcon>
 #include <QLineF>
 #include <QList>
 #include <QPageLayout>
@@ -71,6 +72,7 @@ struct Layout
     QString name;    // the report's name, e.g. "rptSearchReport"
     QString caption; // the preview window's title
     bool maximized = true; // the preview opens maximized, otherwise at the page's size
+    QIcon icon;            // the preview window's icon; none: the program's
     QPageLayout page;      // paper and margins
     Section reportHeader;  // first page only, above the page header
     Section pageHeader;
@@ -197,6 +199,7 @@ struct LaidOut
     QString name;
     QString caption;
     bool maximized = true;
+    QIcon icon;
     QPageLayout page;
     PageList pages;
 };

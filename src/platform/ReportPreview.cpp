@@ -147,6 +147,8 @@ Window::Window(const Report::LaidOut &report)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(report.name);
     setWindowTitle(report.caption);
+    if (!report.icon.isNull())
+        setWindowIcon(report.icon);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -208,8 +208,17 @@ void TestMdi::refusals_data()
         QTest::addRow("%s, Settings", qPrintable(level)) << level << "ImgSettings" << "frmSettings" << "";
         QTest::addRow("%s, Backup", qPrintable(level)) << level << "ImgDataBackup" << "frmDataBackup" << "";
     }
-    // Every other button checks no rights.
-    QTest::newRow("User, Document Type") << "User" << "ImgDocType" << "frmDocType" << "";
+    // Every other button checks no rights and opens its own window.
+    const char *const others[][2] = {
+        {"ImgPersonal", "frmPersonal"},         {"ImgLogin", "frmLoginDetails"},
+        {"ImgDocType", "frmDocType"},           {"ImgDocCat", "frmDocCat"},
+        {"ImgDocSubCat", "frmDocSubCat"},       {"ImgDocChildCat", "frmDocChildCat"},
+        {"ImgFile", "frmFile"},                 {"ImgIndexDoc", "frmIndexDocument"},
+        {"ImgSearchDoc", "frmSearchDocument"},  {"ImgImpContact", "frmImpContacts"},
+        {"ImgInternetRef", "frmReferences"},
+    };
+    for (const auto &other : others)
+        QTest::addRow("User, %s", other[0]) << "User" << other[0] << other[1] << "";
 }
 
 void TestMdi::refusals()
@@ -226,10 +235,8 @@ void TestMdi::refusals()
     const QList<RecordedMessage> shown = f.takeMessages();
     if (message.isEmpty()) {
         QVERIFY(shown.isEmpty());
-        // Opens when the window is built into the program.
-        std::unique_ptr<QWidget> probe(CreateChildWindow(window));
-        f.takeMessages();
-        QCOMPARE(mdi.workspace()->subWindowList().size(), probe ? 1 : 0);
+        QCOMPARE(mdi.workspace()->subWindowList().size(), 1);
+        QCOMPARE(mdi.workspace()->subWindowList().first()->widget()->metaObject()->className(), window);
     } else {
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].text, message);
@@ -278,11 +285,6 @@ void TestMdi::oneWindowPerButton()
     QCOMPARE(mdi.workspace()->subWindowList().size(), 1);
     QCOMPARE(mdi.workspace()->subWindowList().first()->pos(), QPoint(qFloor(centre.x()), qFloor(centre.y())));
 
-    // A button whose window the program does not have opens nothing.
-    if (!CreateChildWindow(QStringLiteral("frmPersonal"))) {
-        click(button(mdi, "ImgPersonal"));
-        QCOMPARE(mdi.workspace()->subWindowList().size(), 1);
-    }
     QVERIFY(f.messages.isEmpty());
 }
 

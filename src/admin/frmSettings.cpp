@@ -1,0 +1,305 @@
+#include "admin/frmSettings.h"
+#include "ui_frmSettings.h"
+
+#include "app/ChildWindow.h"
+#include "data/Connection.h"
+#include "data/FieldCaptions.h"
+#include "data/GenMod.h"
+#include "data/OldRecords.h"
+#include "data/Rights.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageBox.h"
+#include "platform/Settings.h"
+#include "platform/TextBoxes.h"
+#include "platform/WaitCursor.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QMouseEvent>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace {
+// The viewer kinds in the order of their boxes and Browse buttons (cmd_2..cmd_5).
+const char *const kKinds[] = {"Image", "Word", "Excel", "PDF"};
+
+// Where the Browse dialog starts: the system's folder of programs.
+const char *const kProgramFolder = "/usr/bin";
+
+const char *const kBuiltInCaptions[FieldCaptions::Count] = {
+    "Document Type",           "Document Category", "Document Sub-Category",
+    "Document Child Category", "Document Title 1",  "Document Title 2"};
+
+QString settingKey(int kind) { return QStringLiteral("Settings/") + QLatin1String(kKinds[kind]); }
+
+// Whether nothing is there under the path. A path that cannot be looked at
+// (a folder on the way that may not be entered) is not missing: its file may
+// well be there.
+bool isMissing(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
+        return false;
+    return errno == ENOENT || errno == ENOTDIR;
+}
+} // namespace
+
+frmSettings::frmSettings(QWidget *parent)
+    : ChildForm(parent)
+    , ui(std::make_unique<Ui::frmSettings>())
+{
+    ChildWindowPrologue(this);
+    ui->setupUi(this);
+    ApplyTextLimits(this);
+
+    // No button reacts to Enter; Esc presses Close.
+    const QList<QPushButton *> buttons = {ui->cmd_0, ui->cmd_1, ui->cmd_2, ui->cmd_3, ui->cmd_4, ui->cmd_5};
+    for (int i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setDefault(false);
+        connect(buttons[i], &QPushButton::clicked, this, [this, i] { cmd_Click(i); });
+    }
+    ui->cmdDelete->setDefault(false);
+    connect(ui->cmdDelete, &QPushButton::clicked, this, &frmSettings::cmdDelete_Click);
+    ui->lblDeleteFiles->installEventFilter(this);
+
+    // The progress text keeps its place while hidden, so that showing it
+    // moves nothing and it can be painted at once.
+    QSizePolicy policy = ui->lblProcess->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    ui->lblProcess->setSizePolicy(policy);
+    ui->lblProcess->hide();
+
+    Form_Load();
+}
+
+frmSettings::~frmSettings() = default;
+
+std::array<QLineEdit *, 4> frmSettings::PathBoxes() const
+{
+    return {ui->txtImagePath, ui->txtWordPath, ui->txtExcelPath, ui->txtPDFPath};
+}
+
+std::array<QLineEdit *, 6> frmSettings::CaptionBoxes() const
+{
+    return {ui->txtDocType, ui->txtDocCat, ui->txtDocSubCat, ui->txtDocChildCat, ui->txtDocTitle1, ui->txtDocTitle2};
+}
+
+void frmSettings::Form_Load()
+{
+    // Only the user whose UserID is 1 may purge, whatever the rights level.
+    const bool mayPurge = gUserID == 1;
+    ui->cmdDelete->setEnabled(mayPurge);
+    ui->dtpDelete->setEnabled(mayPurge);
+    ui->chkFiles->setEnabled(mayPurge);
+
+    const auto paths = PathBoxes();
+    for (int i = 0; i < int(paths.size()); ++i) {
+        paths[i]->setText(TrimSpaces(AppSettings::value(settingKey(i)).toString()));
+        paths[i]->setCursorPosition(0);
+    }
+
+    WaitCursor wait;
+    m_captionsRead = false;
+    if (OpenConnection()) {
+        FieldCaptions captions;
+        QString error;
+        if (ReadFieldCaptions(&captions, &error)) {
+            const auto boxes = CaptionBoxes();
+            for (int i = 0; i < FieldCaptions::Count; ++i) {
+                boxes[i]->setText(captions.stored ? captions.text[i] : QString::fromLatin1(kBuiltInCaptions[i]));
+                boxes[i]->setCursorPosition(0);
+            }
+            m_captionsRead = true;
+        }
+        CloseConnection();
+        if (!m_captionsRead) {
+            wait.restore();
+            Msg::critical(error);
+        }
+    }
+    // Captions that could not be read are not offered for editing: a save
+    // would otherwise replace the stored ones with empty boxes.
+    for (QLineEdit *box : CaptionBoxes())
+        box->setEnabled(m_captionsRead);
+}
+
+void frmSettings::EscapePressed()
+{
+    ui->cmd_1->click();
+}
+
+void frmSettings::cmd_Click(int index)
+{
+    switch (index) {
+    case 0: SaveSettings(); break;
+    case 1: CloseWindow(); break;
+    case 2:
+    case 3:
+    case 4:
+    case 5: BrowseViewer(QLatin1String(kKinds[index - 2])); break;
+    default: break;
+    }
+}
+
+void frmSettings::BrowseViewer(const QString &kind)
+{
+    int i = 0;
+    while (i < 4 && kind != QLatin1String(kKinds[i]))
+        ++i;
+    if (i == 4)
+        return;
+    // Programs here have no ending of their own, so every file is offered.
+    const QString description = kind + QStringLiteral(" Viewer / Editor");
+    const QString name = FileDialogs::getOpenFileName(this, description, QLatin1String(kProgramFolder),
+                                                      description + QStringLiteral(" (*)"));
+    if (TrimSpaces(name).isEmpty())
+        return;
+    PathBoxes()[i]->setText(name);
+    PathBoxes()[i]->setCursorPosition(0);
+}
+
+void frmSettings::SaveSettings()
+{
+    if (gUserRights == QLatin1String("User")) {
+        Msg::exclamation(QStringLiteral("You donot have rights to Save or Modify data."));
+        return;
+    }
+    const auto boxes = PathBoxes();
+    QString paths[4];
+    bool anyPath = false;
+    for (int i = 0; i < 4; ++i) {
+        paths[i] = TrimSpaces(boxes[i]->text());
+        anyPath = anyPath || !paths[i].isEmpty();
+    }
+    // Without any program chosen nothing is stored, the captions neither.
+    if (!anyPath)
+        return;
+
+    for (int i = 0; i < 4; ++i)
+        AppSettings::setValue(settingKey(i), paths[i]);
+    if (!AppSettings::sync()) {
+        Msg::critical(QStringLiteral("The settings could not be written."));
+        return;
+    }
+
+    if (m_captionsRead) {
+        if (!OpenConnection())
+            return;
+        QString texts[FieldCaptions::Count];
+        const auto captions = CaptionBoxes();
+        for (int i = 0; i < FieldCaptions::Count; ++i)
+            texts[i] = StoredForm(captions[i]->text());
+        QString error;
+        if (!gConnection->beginSave(QStringLiteral("FieldCaptions"), &error) || !ReplaceFieldCaptions(texts, &error)
+            || !gConnection->commitTrans(&error)) {
+            gConnection->rollbackTrans();
+            CloseConnection();
+            Msg::critical(error);
+            return;
+        }
+        CloseConnection();
+    }
+    Msg::information(QStringLiteral("Settings saved successfully."));
+    CloseWindow();
+}
+
+// ---- the purge of old records
+
+QString frmSettings::CutoffText(const QDate &date)
+{
+    const QLocale locale;
+    // The separator of the locale's short date format ("/" in English).
+    QString separator = QStringLiteral("/");
+    for (const QChar c : locale.dateFormat(QLocale::ShortFormat)) {
+        if (!c.isLetter() && c != QLatin1Char('\'')) {
+            separator = c;
+            break;
+        }
+    }
+    return locale.toString(date, QStringLiteral("dd")) + separator + locale.toString(date, QStringLiteral("MMM"))
+        + separator + locale.toString(date, QStringLiteral("yyyy"));
+}
+
+bool frmSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->lblDeleteFiles && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        lblDeleteFiles_Click();
+        return true;
+    }
+    return ChildForm::eventFilter(watched, event);
+}
+
+void frmSettings::lblDeleteFiles_Click()
+{
+    ui->chkFiles->setChecked(!ui->chkFiles->isChecked());
+}
+
+void frmSettings::ShowProgress(const QString &text)
+{
+    ui->lblProcess->setText(text);
+    // Painted now: the work that follows keeps the event loop busy.
+    ui->lblProcess->repaint();
+}
+
+void frmSettings::cmdDelete_Click()
+{
+    // The button is disabled for everybody else; the purge checks again.
+    if (gUserID != 1)
+        return;
+    ui->lblProcess->hide();
+    const QDate cutoff = ui->dtpDelete->date();
+    if (!Msg::askYesNo(QStringLiteral("Confirm once again whether to proceed or not.") + QLatin1Char('\n')
+                       + QStringLiteral("All records before ") + CutoffText(cutoff)
+                       + QStringLiteral(" will be deleted.")))
+        return;
+    ui->lblProcess->show();
+    if (!OpenConnection())
+        return;
+
+    int count = 0;
+    QString error;
+    if (!PurgeOldRecords(cutoff, ui->chkFiles->isChecked(), &count, &error)) {
+        gConnection->rollbackTrans();
+        CloseConnection();
+        Msg::critical(error);
+        return;
+    }
+    ui->lblProcess->setText(QStringLiteral("Processed ") + QString::number(count) + QStringLiteral(" records."));
+    CloseConnection();
+}
+
+bool frmSettings::PurgeOldRecords(const QDate &cutoff, bool withFiles, int *count, QString *error)
+{
+    // The save lock of the index records: no workstation saves a record
+    // (which might name a file about to go) while the purge runs.
+    if (!gConnection->beginSave(QStringLiteral("Tavelin"), error))
+        return false;
+    const QString progress = QStringLiteral("Please wait. Processing %1 records....");
+    if (withFiles) {
+        QStringList paths;
+        if (!OldRecords::ReadPaths(cutoff, &paths, error))
+            return false;
+        *count = int(paths.size());
+        ShowProgress(progress.arg(*count));
+        // A file that a kept record still names stays; a file that is
+        // already gone (or went for an earlier record) counts as deleted.
+        QSet<QString> keep;
+        if (!OldRecords::ReadPathsStillNamed(cutoff, &keep, error))
+            return false;
+        for (const QString &path : std::as_const(paths)) {
+            if (keep.contains(path))
+                continue;
+            QFile file(path);
+            if (!file.remove() && !isMissing(path)) {
+                *error = file.errorString();
+                return false;
+            }
+        }
+    } else {
+        *count = OldRecords::Count(cutoff);
+        ShowProgress(progress.arg(*count));
+    }
+    return OldRecords::Delete(cutoff, error) && gConnection->commitTrans(error);
+}

@@ -1,0 +1,576 @@
+// The backup window: the copy of the database file while others write, its
+// failures, and the check and compaction in place.
+#include "common/Fixture.h"
+
+#include "admin/frmDataBackup.h"
+#include "data/Connection.h"
+#include "data/DatabaseFile.h"
+#include "data/TavelinDE.h"
+#include "platform/Settings.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+const QString NotFound =
+    QStringLiteral("Database not found !\n\nPlease ensure that you are taking Backup from Server system.");
+const QString Question = QStringLiteral("Are you sure to proceed with Backup ?");
+const QString BackedUp = QStringLiteral("Backup Successfull.");
+const QString Sound = QStringLiteral("Your Database is OK.");
+
+QString database(const Fixture &f) { return f.folder() + QStringLiteral("/Database/Tavelin.db"); }
+
+// Adds index records with keys from..to, each with a long title.
+void addRecords(Fixture &f, int from, int to)
+{
+    QVERIFY2(f.exec(QStringLiteral("INSERT INTO Tavelin (IndexID, DocDate, FollowupDate, TypeID, CatID, SubCatID, "
+                                   "ChildCatID, Title1, FilePath, FileID, UpdatedBy) "
+                                   "WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                   "SELECT i, '2024-03-01', '2024-04-01', 1, 1, 1, 1, hex(randomblob(90)), "
+                                   "'/docs/' || i || '.pdf', 1, 1 FROM n"),
+                    {from, to}),
+             qPrintable(f.lastError));
+}
+
+// Opens a SQLite file on a plain connection of its own (none of the
+// program's functions) and answers the first column of each row.
+QStringList query(const QString &file, const QString &sql)
+{
+    QStringList out;
+    const QString name = QStringLiteral("check-%1").arg(quintptr(&out));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(sql))
+                while (q.next())
+                    out << q.value(0).toString();
+            else
+                out << QStringLiteral("error: ") + q.lastError().text();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+
+// Whether another connection holds the file's write lock now.
+bool writeLocked(const QString &file)
+{
+    bool locked = false;
+    const QString name = QStringLiteral("lock-probe");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            locked = !q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            q.exec(QStringLiteral("ROLLBACK"));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return locked;
+}
+
+// Sets or clears the folder's immutable flag, which keeps even the
+// superuser from creating, renaming or removing files in it.
+bool setImmutable(const QString &folder, bool on)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// The sqlite3 program on the database, fed from standard input.
+std::unique_ptr<QProcess> startSqlite(const QString &file)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (program.isEmpty())
+        return nullptr;
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(program, {QStringLiteral("-batch"), file});
+    if (!p->waitForStarted())
+        return nullptr;
+    return p;
+}
+
+void stopProcess(QProcess *p)
+{
+    if (p && p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished();
+    }
+}
+
+struct BackupWindow
+{
+    frmDataBackup w;
+    QLineEdit *path = control<QLineEdit>(&w, "txtPath");
+
+    // Browse to the folder, then Start Backup.
+    void backUpInto(Fixture &f, const QString &folder)
+    {
+        f.nextFolder = folder;
+        press(&w, "cmdBrowse");
+        press(&w, "cmdStartBackup");
+    }
+};
+} // namespace
+
+class TestDataBackup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void opens();
+    void browse_data();
+    void browse();
+    void notFound_data();
+    void notFound();
+    void backup();
+    void backupWhileWriting();
+    void backupFails_data();
+    void backupFails();
+    void repair_data();
+    void repair();
+    void repairBusy();
+    void repairDamaged();
+};
+
+void TestDataBackup::cleanup() { DatabaseFile::setBusyTimeout(100000); }
+
+void TestDataBackup::opens()
+{
+    Fixture f(false);
+    BackupWindow b;
+    QCOMPARE(b.w.windowTitle(), QStringLiteral("Data Backup"));
+    QCOMPARE(b.path->text(), f.folder() + QStringLiteral("/Database/Backup"));
+    QVERIFY(b.path->isReadOnly());
+    auto *repair = control<QPushButton>(&b.w, "cmdRepair");
+    QCOMPARE(repair->text(), QStringLiteral("Check && Repair Errors in Database"));
+    QVERIFY(repair->shortcut().isEmpty()); // one "&" shown, no access key
+    QCOMPARE(control<QLabel>(&b.w, "ImgDatabase")->pixmap().size(), QSize(32, 32));
+    QCOMPARE(control<QLabel>(&b.w, "lblBackupPath")->text(), QStringLiteral("Backup Path :"));
+    QCOMPARE(control<QPushButton>(&b.w, "cmd")->text(), QStringLiteral("Close"));
+    for (QPushButton *button : b.w.findChildren<QPushButton *>())
+        QVERIFY(!button->isDefault() && !button->autoDefault());
+
+    b.w.show();
+    QVERIFY(QTest::qWaitForWindowActive(&b.w));
+    QCOMPARE(QApplication::focusWidget(), control<QWidget>(&b.w, "cmd"));
+    QStringList order;
+    QWidget *at = control<QWidget>(&b.w, "cmd");
+    for (int i = 0; i < 5; ++i, at = at->nextInFocusChain()) {
+        while (at->focusPolicy() == Qt::NoFocus)
+            at = at->nextInFocusChain();
+        order << at->objectName();
+    }
+    QCOMPARE(order, QStringList({"cmd", "cmdRepair", "txtPath", "cmdBrowse", "cmdStartBackup"}));
+    QTest::keyClick(repair, Qt::Key_Escape);
+    QVERIFY(!b.w.isVisible());
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestDataBackup::browse_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a folder") << "/mnt/usb/copies" << "/mnt/usb/copies";
+    QTest::newRow("trailing slash cut") << "/mnt/usb/copies/" << "/mnt/usb/copies";
+    QTest::newRow("the root stays") << "/" << "/";
+    QTest::newRow("cancelled: empty") << "" << "";
+}
+
+void TestDataBackup::browse()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, shown);
+    Fixture f(false);
+    BackupWindow b;
+    f.nextFolder = chosen;
+    press(&b.w, "cmdBrowse");
+    QCOMPARE(f.lastDialogStart, f.folder() + QStringLiteral("/Backup"));
+    QCOMPARE(f.lastDialogTitle, QStringLiteral("Select folder to Backup your database."));
+    QCOMPARE(b.path->text(), shown);
+    if (shown.isEmpty()) {
+        // Nothing to back up into: Start Backup does nothing, asks nothing.
+        press(&b.w, "cmdStartBackup");
+        QVERIFY(f.messages.isEmpty());
+    }
+}
+
+void TestDataBackup::notFound_data()
+{
+    QTest::addColumn<QString>("setting"); // what the settings name
+    QTest::newRow("no database file") << "missing";
+    QTest::newRow("a PostgreSQL server") << "QPSQL";
+}
+
+void TestDataBackup::notFound()
+{
+    QFETCH(QString, setting);
+    Fixture f;
+    if (setting == QLatin1String("QPSQL"))
+        AppSettings::setValue(QStringLiteral("Database/Driver"), setting);
+    else
+        AppSettings::setValue(QStringLiteral("Database/File"), f.folder() + QStringLiteral("/Database/None.db"));
+    BackupWindow b;
+    const QString folder = f.folder() + QStringLiteral("/copies");
+    QVERIFY(QDir().mkpath(folder));
+
+    // The backup asks first; No ends there.
+    f.answers << Msg::Answer::No;
+    b.backUpInto(f, folder);
+    QList<RecordedMessage> shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, Question);
+    QCOMPARE(shown[0].icon, Msg::Icon::Information);
+    QCOMPARE(shown[0].buttons, Msg::Buttons::YesNo);
+
+    press(&b.w, "cmdStartBackup");
+    shown = f.takeMessages();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, Question);
+    QCOMPARE(shown[1].text, NotFound);
+    QCOMPARE(shown[1].icon, Msg::Icon::Exclamation);
+
+    // The repair asks nothing.
+    press(&b.w, "cmdRepair");
+    shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, NotFound);
+    QCOMPARE(shown[0].icon, Msg::Icon::Exclamation);
+    QVERIFY(folderEntries(folder).isEmpty());
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void TestDataBackup::backup()
+{
+    Fixture f;
+    if (f.isPostgres())
+        QSKIP("works on the SQLite file");
+    f.addUser(1, QStringLiteral("Admin"), QStringLiteral("secret"), 0, 0, 1);
+    addRecords(f, 1, 500);
+    const QString folder = f.folder() + QStringLiteral("/copies");
+    QVERIFY(QDir().mkpath(folder));
+    {
+        QFile earlier(folder + QStringLiteral("/Backup.db"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("an earlier backup");
+    }
+    BackupWindow b;
+    b.backUpInto(f, folder + QStringLiteral("/"));
+    QCOMPARE(f.takeTexts(), QStringList({Question, BackedUp}));
+    QCOMPARE(b.path->text(), folder);
+    QVERIFY(!QGuiApplication::overrideCursor());
+
+    // The earlier copy replaced by a sound one; nothing else left behind.
+    const QString copy = folder + QStringLiteral("/Backup.db");
+    QCOMPARE(folderEntries(folder), QStringList{"Backup.db"});
+    QCOMPARE(query(copy, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    QCOMPARE(query(copy, QStringLiteral("SELECT count(*) FROM Tavelin")), QStringList{"500"});
+    QCOMPARE(query(copy, QStringLiteral("SELECT UserName FROM Logins")), QStringList{"Nqzva"});
+    QCOMPARE(QFile::permissions(copy) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+    // A second backup into the same folder replaces the first.
+    addRecords(f, 501, 600);
+    press(&b.w, "cmdStartBackup");
+    QCOMPARE(f.takeTexts(), QStringList({Question, BackedUp}));
+    QCOMPARE(query(copy, QStringLiteral("SELECT count(*) FROM Tavelin")), QStringList{"600"});
+    QCOMPARE(folderEntries(folder), QStringList{"Backup.db"});
+}
+
+void TestDataBackup::backupWhileWriting()
+{
+    // Another process adds records, one transaction each, while the copy is
+    // made: the copy is sound and holds every record committed before it began.
+    Fixture f;
+    if (f.isPostgres())
+        QSKIP("works on the SQLite file");
+    addRecords(f, 1, 30000);
+    std::unique_ptr<QProcess> writer = startSqlite(database(f));
+    QVERIFY2(writer, "the sqlite3 program is needed");
+    const auto stop = qScopeGuard([&writer] { stopProcess(writer.get()); });
+    QByteArray script = ".timeout 20000\n";
+    for (int i = 30001; i <= 60000; ++i)
+        script += QStringLiteral("INSERT INTO Tavelin (IndexID, DocDate, FollowupDate, TypeID, CatID, SubCatID, "
+                                 "ChildCatID, Title1, FilePath, FileID, UpdatedBy) VALUES (%1, '2024-05-01', "
+                                 "'2024-06-01', 1, 1, 1, 1, hex(randomblob(90)), '/new/%1.pdf', 1, 1);\n")
+                      .arg(i)
+                      .toUtf8();
+    writer->write(script);
+    QTRY_VERIFY_WITH_TIMEOUT(f.scalar(QStringLiteral("SELECT count(*) FROM Tavelin")).toInt() > 30100, 20000);
+
+    const QString folder = f.folder() + QStringLiteral("/copies");
+    QVERIFY(QDir().mkpath(folder));
+    BackupWindow b;
+    f.nextFolder = folder;
+    press(&b.w, "cmdBrowse");
+    const int before = f.scalar(QStringLiteral("SELECT count(*) FROM Tavelin")).toInt();
+    press(&b.w, "cmdStartBackup");
+    QCOMPARE(f.takeTexts(), QStringList({Question, BackedUp}));
+    QCOMPARE(writer->state(), QProcess::Running); // still writing after the copy
+    const int after = f.scalar(QStringLiteral("SELECT count(*) FROM Tavelin")).toInt();
+    QVERIFY2(after > before, "the writer was not writing during the copy");
+
+    const QString copy = folder + QStringLiteral("/Backup.db");
+    QCOMPARE(query(copy, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    // One moment's state: records 1 to n, with n at least the count before.
+    const QStringList range =
+        query(copy, QStringLiteral("SELECT count(*) || ' ' || min(IndexID) || ' ' || max(IndexID) FROM Tavelin"))
+            .value(0)
+            .split(QLatin1Char(' '));
+    QCOMPARE(range.size(), 3);
+    QVERIFY2(range[0].toInt() >= before, qPrintable(range.join(' ')));
+    QCOMPARE(range[1], QStringLiteral("1"));
+    QCOMPARE(range[2], range[0]);
+    QCOMPARE(folderEntries(folder), QStringList{"Backup.db"});
+}
+
+void TestDataBackup::backupFails_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing folder") << "missing";
+    QTest::newRow("read-only folder") << "read-only";
+    QTest::newRow("disk full") << "full";
+    QTest::newRow("onto the database itself") << "itself";
+}
+
+void TestDataBackup::backupFails()
+{
+    QFETCH(QString, kind);
+    Fixture f;
+    if (f.isPostgres())
+        QSKIP("works on the SQLite file");
+    addRecords(f, 1, 2000);
+    BackupWindow b;
+    const QString folder = f.folder() + QStringLiteral("/copies");
+    const QByteArray earlier = "an earlier backup";
+    if (kind == QLatin1String("missing")) {
+        // The window's default folder, which nothing creates.
+        QCOMPARE(b.path->text(), f.folder() + QStringLiteral("/Database/Backup"));
+    } else {
+        QVERIFY(QDir().mkpath(folder));
+        QFile copy(folder + QStringLiteral("/Backup.db"));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(earlier);
+        copy.close();
+        f.nextFolder = folder;
+        press(&b.w, "cmdBrowse");
+    }
+    rlimit oldLimit {};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (kind == QLatin1String("read-only"))
+            setImmutable(folder, false);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    });
+    if (kind == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        // The superuser writes into read-only folders; not into immutable ones.
+        if (access(QFile::encodeName(folder).constData(), W_OK) == 0 && !setImmutable(folder, true))
+            QSKIP("this user may write into read-only folders");
+    } else if (kind == QLatin1String("itself")) {
+        // The settings name the file that the copy would replace.
+        AppSettings::setValue(QStringLiteral("Database/File"), folder + QStringLiteral("/Backup.db"));
+    } else if (kind == QLatin1String("full")) {
+        // Files of this process cannot grow beyond 64 KiB: the copy meets a
+        // full disk half-way.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = oldLimit;
+        small.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    press(&b.w, "cmdStartBackup");
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+
+    const QList<RecordedMessage> shown = f.takeMessages();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, Question);
+    QCOMPARE(shown[1].icon, Msg::Icon::Critical);
+    QVERIFY(!shown[1].text.isEmpty());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    if (kind == QLatin1String("missing")) {
+        QVERIFY(!QFileInfo::exists(f.folder() + QStringLiteral("/Database/Backup")));
+        QCOMPARE(folderEntries(f.folder() + QStringLiteral("/Database")).filter(QStringLiteral("Backup")),
+                 QStringList());
+    } else {
+        // The earlier backup stays as it was, and no work file is left.
+        QCOMPARE(folderEntries(folder), QStringList{"Backup.db"});
+        QFile copy(folder + QStringLiteral("/Backup.db"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), earlier);
+    }
+}
+
+void TestDataBackup::repair_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sound file") << "sound";
+    QTest::newRow("leftover Temp.db") << "temp";
+    QTest::newRow("read-only file") << "read-only";
+}
+
+void TestDataBackup::repair()
+{
+    QFETCH(QString, kind);
+    Fixture f;
+    if (f.isPostgres())
+        QSKIP("works on the SQLite file");
+    f.addUser(1, QStringLiteral("Admin"), QStringLiteral("secret"), 0, 0, 1);
+    addRecords(f, 1, 3000);
+    QVERIFY(f.exec(QStringLiteral("DELETE FROM Tavelin WHERE IndexID > 1000")));
+    QVERIFY(f.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    const QString file = database(f);
+    const qint64 size = QFileInfo(file).size();
+    const QString temp = f.folder() + QStringLiteral("/Database/Temp.db");
+    if (kind == QLatin1String("temp")) {
+        QFile work(temp);
+        QVERIFY(work.open(QIODevice::WriteOnly));
+        work.write("half a copy");
+    } else if (kind == QLatin1String("read-only")) {
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner));
+    }
+    // This program's connections let go of the file: the shared one and the
+    // report environment's.
+    QVERIFY(TavelinDE::instance().rscmdFileList.Open(nullptr));
+    QVERIFY(TavelinDE::instance().DECon());
+
+    BackupWindow b;
+    press(&b.w, "cmdRepair");
+    const QList<RecordedMessage> shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, Sound);
+    QCOMPARE(shown[0].icon, Msg::Icon::Information);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(!QFileInfo::exists(temp));
+    QVERIFY(!gConnection);
+    QVERIFY(!TavelinDE::instance().DECon());
+    QVERIFY(QFile::permissions(file) & QFileDevice::WriteOwner);
+
+    // Compacted in place, every row kept.
+    QVERIFY2(QFileInfo(file).size() < size, qPrintable(QStringLiteral("%1 -> %2").arg(size).arg(QFileInfo(file).size())));
+    QCOMPARE(query(file, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    QCOMPARE(query(file, QStringLiteral("SELECT count(*) FROM Tavelin")), QStringList{"1000"});
+    QCOMPARE(query(file, QStringLiteral("SELECT UserName FROM Logins")), QStringList{"Nqzva"});
+}
+
+void TestDataBackup::repairBusy()
+{
+    // Another process holds a write transaction on the file: the compaction
+    // cannot run, says so, and the file stays as it was.
+    Fixture f;
+    if (f.isPostgres())
+        QSKIP("works on the SQLite file");
+    addRecords(f, 1, 2000);
+    QVERIFY(f.exec(QStringLiteral("DELETE FROM Tavelin WHERE IndexID > 1000")));
+    QVERIFY(f.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    const QString file = database(f);
+    const QByteArray before = fileHash(file);
+
+    std::unique_ptr<QProcess> other = startSqlite(file);
+    QVERIFY2(other, "the sqlite3 program is needed");
+    const auto stop = qScopeGuard([&other] { stopProcess(other.get()); });
+    other->write("BEGIN IMMEDIATE;\n");
+    QTRY_VERIFY_WITH_TIMEOUT(writeLocked(file), 10000);
+
+    DatabaseFile::setBusyTimeout(300);
+    BackupWindow b;
+    press(&b.w, "cmdRepair");
+    const QList<RecordedMessage> shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, Msg::Icon::Critical);
+    QVERIFY2(shown[0].text.contains(QLatin1String("locked")), qPrintable(shown[0].text));
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(fileHash(file), before);
+    QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Tavelin")).toInt(), 1000);
+
+    // Once the other process lets go, the same button compacts the file.
+    stopProcess(other.get());
+    press(&b.w, "cmdRepair");
+    QCOMPARE(f.takeTexts(), QStringList{Sound});
+    QVERIFY(fileHash(file) != before);
+}
+
+void TestDataBackup::repairDamaged()
+{
+    // A damaged file: its findings, and the file is not touched.
+    Fixture f;
+    if (f.isPostgres())
+        QSKIP("works on the SQLite file");
+    addRecords(f, 1, 2000);
+    QVERIFY(f.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    const QString file = database(f);
+    const qint64 page = f.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ix_Tavelin_DocDate'")).toLongLong();
+    const qint64 pageSize = f.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    QVERIFY(page > 1 && pageSize > 0);
+    {
+        // The index's root page keeps its header; its cells point nowhere.
+        QFile damage(file);
+        QVERIFY(damage.open(QIODevice::ReadWrite));
+        QVERIFY(damage.seek((page - 1) * pageSize + 12));
+        damage.write(QByteArray("\x00\x07", 2).repeated(int(pageSize - 12) / 2));
+    }
+    const QByteArray before = fileHash(file);
+    const QString temp = f.folder() + QStringLiteral("/Database/Temp.db");
+    QFile(temp).open(QIODevice::WriteOnly);
+
+    BackupWindow b;
+    press(&b.w, "cmdRepair");
+    const QList<RecordedMessage> shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, Msg::Icon::Critical);
+    QVERIFY2(shown[0].text.contains(QLatin1String("page")), qPrintable(shown[0].text));
+    QVERIFY(shown[0].text.count(QLatin1Char('\n')) < 12);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QCOMPARE(fileHash(file), before);
+    QVERIFY(!QFileInfo::exists(temp));
+}
+
+QTEST_MAIN(TestDataBackup)
+
+#include "tst_frmDataBackup.moc"
