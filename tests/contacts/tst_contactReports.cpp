@@ -45,13 +45,14 @@ const Report::LineItem *lineNamed(const Report::Page &page, const QString &name)
     return nullptr;
 }
 
-QList<const Report::TextItem *> itemsNamed(const Report::LaidOut &r, const QString &name)
+// The items so named on all pages, in order (copies: pages are made when asked for).
+QList<Report::TextItem> itemsNamed(const Report::LaidOut &r, const QString &name)
 {
-    QList<const Report::TextItem *> out;
+    QList<Report::TextItem> out;
     for (const Report::Page &p : r.pages)
         for (const Report::TextItem &t : p.texts)
             if (t.name == name)
-                out << &t;
+                out << t;
     return out;
 }
 
@@ -114,19 +115,19 @@ void TestContactReports::internetReferences()
     const auto names = itemsNamed(r, "txtRefName");
     const auto particulars = itemsNamed(r, "txtParticulars");
     const auto links = itemsNamed(r, "txtOnlineLink");
-    QCOMPARE(names[2]->color, QColor(128, 0, 0));
-    QCOMPARE(links[2]->color, QColor(0, 0, 255));
-    QCOMPARE(links[2]->rect.top(), names[2]->rect.top());
-    QVERIFY(links[2]->rect.left() > names[2]->rect.right());
-    QVERIFY(particulars[2]->rect.top() >= names[2]->rect.bottom());
-    QCOMPARE(particulars[2]->lines, (QStringList{"first line", "second line", "third line"}));
-    QCOMPARE(particulars[2]->font.pointSizeF(), 9.0);
-    QCOMPARE(names[2]->font.pointSizeF(), 9.75);
+    QCOMPARE(names[2].color, QColor(128, 0, 0));
+    QCOMPARE(links[2].color, QColor(0, 0, 255));
+    QCOMPARE(links[2].rect.top(), names[2].rect.top());
+    QVERIFY(links[2].rect.left() > names[2].rect.right());
+    QVERIFY(particulars[2].rect.top() >= names[2].rect.bottom());
+    QCOMPARE(particulars[2].lines, (QStringList{"first line", "second line", "third line"}));
+    QCOMPARE(particulars[2].font.pointSizeF(), 9.0);
+    QCOMPARE(names[2].font.pointSizeF(), 9.75);
     // The next reference starts below the grown particulars.
-    QVERIFY(names[3]->rect.top() >= particulars[2]->rect.bottom());
-    QCOMPARE(links[1]->lines.size(), 1);
-    QVERIFY(links[1]->clip);
-    QCOMPARE(links[1]->text, QString("http://alpha.example.org/") + QString(300, QChar('a')));
+    QVERIFY(names[3].rect.top() >= particulars[2].rect.bottom());
+    QCOMPARE(links[1].lines.size(), 1);
+    QVERIFY(links[1].clip);
+    QCOMPARE(links[1].text, QString("http://alpha.example.org/") + QString(300, QChar('a')));
 
     const int n = int(r.pages.size());
     QVERIFY(n >= 2);
@@ -174,15 +175,15 @@ void TestContactReports::contactList()
     const auto remarks = itemsNamed(r, "txtRemarks");
     const auto phones = itemsNamed(r, "txtPhone");
     // Growing: the long name and the long e-mail (in blue), the remarks.
-    QVERIFY(fullNames[1]->lines.size() > 1);
-    QVERIFY(emails[1]->lines.size() > 1);
-    QCOMPARE(emails[1]->lines.join(""), longEmail);
-    QCOMPARE(emails[1]->color, QColor(0, 0, 255));
-    QCOMPARE(remarks.last()->lines.size(), 6);
+    QVERIFY(fullNames[1].lines.size() > 1);
+    QVERIFY(emails[1].lines.size() > 1);
+    QCOMPARE(emails[1].lines.join(""), longEmail);
+    QCOMPARE(emails[1].color, QColor(0, 0, 255));
+    QCOMPARE(remarks.last().lines.size(), 6);
     // One line, cut: the phone.
-    QCOMPARE(phones[0]->lines, QStringList{QString(60, QChar('9'))});
-    QVERIFY(phones[0]->clip);
-    QCOMPARE(phones[0]->font.pointSizeF(), 9.0);
+    QCOMPARE(phones[0].lines, QStringList{QString(60, QChar('9'))});
+    QVERIFY(phones[0].clip);
+    QCOMPARE(phones[0].font.pointSizeF(), 9.0);
 
     for (int p = 0; p < r.pages.size(); ++p) {
         const Report::Page &page = r.pages[p];
