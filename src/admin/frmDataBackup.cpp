@@ -119,9 +119,11 @@ void frmDataBackup::cmdRepair_Click()
     if (!(file.permissions() & QFileDevice::WriteOwner)
         && !file.setPermissions(file.permissions() | QFileDevice::WriteOwner))
         return fail(file.errorString());
-    // The work file of an earlier way of repairing goes.
+    // The work file of an earlier way of repairing goes, unless the settings
+    // name that very file as the database.
     QFile work(QFileInfo(database).absoluteDir().filePath(QStringLiteral("Temp.db")));
-    if (work.exists() && !work.remove())
+    if (work.exists() && QFileInfo(work).canonicalFilePath() != QFileInfo(database).canonicalFilePath()
+        && !work.remove())
         return fail(work.errorString());
     // Nothing of this program holds the file while it is compacted.
     CloseConnection();

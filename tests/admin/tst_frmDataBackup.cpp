@@ -453,6 +453,7 @@ void TestDataBackup::repair_data()
     QTest::newRow("sound file") << "sound";
     QTest::newRow("leftover Temp.db") << "temp";
     QTest::newRow("read-only file") << "read-only";
+    QTest::newRow("the database named Temp.db") << "named temp";
 }
 
 void TestDataBackup::repair()
@@ -465,10 +466,16 @@ void TestDataBackup::repair()
     addRecords(f, 1, 3000);
     QVERIFY(f.exec(QStringLiteral("DELETE FROM Tavelin WHERE IndexID > 1000")));
     QVERIFY(f.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
-    const QString file = database(f);
+    QString file = database(f);
     const qint64 size = QFileInfo(file).size();
     const QString temp = f.folder() + QStringLiteral("/Database/Temp.db");
-    if (kind == QLatin1String("temp")) {
+    if (kind == QLatin1String("named temp")) {
+        // The settings name a file called like the work file: it is the
+        // database, and stays.
+        QVERIFY(QFile::copy(file, temp));
+        AppSettings::setValue(QStringLiteral("Database/File"), temp);
+        file = temp;
+    } else if (kind == QLatin1String("temp")) {
         QFile work(temp);
         QVERIFY(work.open(QIODevice::WriteOnly));
         work.write("half a copy");
@@ -487,7 +494,7 @@ void TestDataBackup::repair()
     QCOMPARE(shown[0].text, Sound);
     QCOMPARE(shown[0].icon, Msg::Icon::Information);
     QVERIFY(!QGuiApplication::overrideCursor());
-    QVERIFY(!QFileInfo::exists(temp));
+    QCOMPARE(QFileInfo::exists(temp), kind == QLatin1String("named temp"));
     QVERIFY(!gConnection);
     QVERIFY(!TavelinDE::instance().DECon());
     QVERIFY(QFile::permissions(file) & QFileDevice::WriteOwner);
