@@ -13,6 +13,7 @@
 // ".timer" figures, so its start-up is not counted against it.
 //
 //   bench_backup [N] [--processes P] [--repeats R] [--keep <file>]
+#include "BenchCommon.h"
 #include "admin/frmDataBackup.h"
 #include "data/Connection.h"
 #include "data/DbSettings.h"
@@ -38,27 +39,10 @@
 
 namespace {
 
+using Bench::median;
+using Bench::statusKb;
+
 QTextStream out(stdout);
-
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QRegularExpression re(QStringLiteral("^%1:\\s*(\\d+)").arg(QLatin1String(field)),
-                                QRegularExpression::MultilineOption);
-    const auto m = re.match(QString::fromLatin1(f.readAll()));
-    return m.hasMatch() ? m.captured(1).toLong() : -1;
-}
-
-double median(QList<double> values)
-{
-    if (values.isEmpty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 QString ms(double value) { return value < 0 ? QStringLiteral("?") : QString::number(value, 'f', 0) + QStringLiteral(" ms"); }
 

@@ -12,6 +12,7 @@
 // settings (busy time-out, WAL, memory map, cache), also R fresh processes of
 // 1 + S runs each. The sqlite3 program lacks the casefold() function the
 // program registers on its connections; lower() stands in its place there.
+#include "BenchCommon.h"
 #include "contacts/RptContactList.h"
 #include "contacts/RptInternetRef.h"
 #include "contacts/frmImpContacts.h"
@@ -44,42 +45,17 @@
 
 namespace {
 
-QTextStream out(stdout);
+using Bench::Lcg;
+using Bench::median;
+using Bench::statusKb;
 
-struct Lcg
-{
-    quint64 state = 20241214;
-    quint32 next()
-    {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return quint32(state >> 33);
-    }
-    int below(int n) { return int(next() % quint32(n)); }
-};
+QTextStream out(stdout);
 
 const char *const kFirst[] = {"Anna", "Ravi", "Jürgen", "Maria", "Chen", "Olu", "Sofia", "Pierre", "Ayşe", "Tom"};
 const char *const kLast[] = {"Müller", "Shankar", "O`Hara", "Rossi", "Wang", "Adeyemi", "García", "Dubois", "Yılmaz",
                              "Smith", "Kowalski", "Nakamura"};
 const char *const kWords[] = {"tax", "council", "supplier", "bank", "insurance", "library", "court", "registry",
                               "archive", "software"};
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const int n = int(v.size());
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const auto m = QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+)")).match(QString::fromLatin1(f.readAll()));
-    return m.hasMatch() ? m.captured(1).toLong() : -1;
-}
 
 bool buildDatabase(const QString &file, int records, QString *error)
 {
@@ -91,7 +67,7 @@ bool buildDatabase(const QString &file, int records, QString *error)
     s.file = file;
     if (!db.open(s, error) || !Schema::create(db, error) || !db.beginTrans(error))
         return false;
-    Lcg rng;
+    Lcg rng(20241214);
     QSqlQuery q(db.database());
     auto run = [&](const QVariantList &values) {
         for (const QVariant &v : values)
@@ -213,7 +189,7 @@ int runChild(const QString &caseName, const QString &file, int steady)
     }
     const double first = times.takeFirst();
     out << "first=" << first << " steady=" << median(times) << " rows=" << rows << " pages=" << pages
-        << " peak=" << peakKb() << Qt::endl;
+        << " peak=" << statusKb("VmHWM") << Qt::endl;
     return 0;
 }
 

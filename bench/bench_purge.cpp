@@ -14,6 +14,7 @@
 // With --pg the database is a PostgreSQL database on that server (the
 // password comes from PGPASSWORD); the benchmark creates and drops the
 // databases tv_bench_purge_template and tv_bench_purge there.
+#include "BenchCommon.h"
 #include "admin/frmSettings.h"
 #include "data/Connection.h"
 #include "data/DbSettings.h"
@@ -42,34 +43,15 @@
 
 namespace {
 
+using Bench::Lcg;
+using Bench::median;
+using Bench::statusKb;
+
 QTextStream out(stdout);
 
 const QDate kCutoff(2010, 4, 25);
 const QString kPgTemplate = QStringLiteral("tv_bench_purge_template");
 const QString kPgWork = QStringLiteral("tv_bench_purge");
-
-struct Lcg
-{
-    quint64 state = 20240601;
-    quint32 next()
-    {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return quint32(state >> 33);
-    }
-    int below(int n) { return int(next() % quint32(n)); }
-};
-
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QString text = QString::fromLatin1(f.readAll());
-    const auto m = QRegularExpression(QStringLiteral("^%1:\\s*(\\d+)").arg(QLatin1String(field)),
-                                      QRegularExpression::MultilineOption)
-                       .match(text);
-    return m.hasMatch() ? m.captured(1).toLong() : -1;
-}
 
 // Where the databases live: a SQLite file, or databases on a PostgreSQL server.
 struct Target
@@ -197,14 +179,6 @@ bool prepare(const Target &target, const QString &files, int records, bool withF
         return false;
     }
     return true;
-}
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // ---- the child process: one purge through the window

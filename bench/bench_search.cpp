@@ -17,6 +17,7 @@
 // Internally the program starts itself as a worker for one scenario:
 //   bench_search --worker NAME --db FILE|--pg CONNINFO --clicks K
 // which prints one line "RESULT <json>".
+#include "BenchCommon.h"
 #include "data/Connection.h"
 #include "data/DbSettings.h"
 #include "data/Rights.h"
@@ -56,22 +57,14 @@
 
 namespace {
 
+using Bench::Lcg;
+using Bench::median;
+using Bench::statusKb;
+
 QTextStream out(stdout);
 
 // ---------------------------------------------------------------------------
 // Data
-
-// A small deterministic generator, so every run builds the same data.
-struct Lcg
-{
-    quint64 state = 20240601;
-    quint32 next()
-    {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return quint32(state >> 33);
-    }
-    int below(int n) { return int(next() % quint32(n)); }
-};
 
 const char *const kWords[] = {"lease", "invoice", "contract", "ledger", "minutes", "tax", "insurance", "order",
                               "receipt", "letter", "report", "statement", "permit", "survey", "claim",
@@ -262,18 +255,6 @@ bool ensureDatabase(const DbSettings &s, int records, bool rebuild, QString *err
 // ---------------------------------------------------------------------------
 // Worker: one scenario in this process
 
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QString text = QString::fromLatin1(f.readAll());
-    const QRegularExpression re(QStringLiteral("^%1:\\s*(\\d+)").arg(QLatin1String(field)),
-                                QRegularExpression::MultilineOption);
-    const auto m = re.match(text);
-    return m.hasMatch() ? m.captured(1).toLong() : -1;
-}
-
 // The index window's record list statement, as the window runs it.
 const char *const kIndexListSql =
     "SELECT IndexID, Title1, Title2, DocDate, FollowupDate, Bookmark FROM Tavelin ORDER BY DocDate DESC";
@@ -419,15 +400,6 @@ int runWorker(const QString &scenario, const DbSettings &settings, int clicks)
 
 // ---------------------------------------------------------------------------
 // Driver
-
-double median(QList<double> v)
-{
-    if (v.isEmpty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const qsizetype n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 struct Figures
 {

@@ -183,7 +183,7 @@ struct Prepared
             metrics[i] = &metricsFor(e.font);
             if (e.kind == Element::Field && data)
                 columns[i] = data->columnIndex(e.column);
-            templated[i] = e.kind == Element::Label
+            templated[i] = e.kind == Element::Label && !e.plainText
                 && (e.text.contains(QLatin1String("%p")) || e.text.contains(QLatin1String("%P")));
         }
     }
@@ -362,6 +362,7 @@ bool Layout::setLabel(const QString &labelName, const QString &text)
     if (!e || e->kind != Element::Label)
         return false;
     e->text = text;
+    e->plainText = true;
     return true;
 }
 

@@ -42,6 +42,7 @@ struct Element
     // left corner. Line: from rect.topLeft() to rect.bottomRight().
     QRectF rect;
     QString text;   // Label: its caption; "%p" and "%P" become the page number and the page count
+    bool plainText = false; // Label: its caption is shown as it stands, "%p" and "%P" included
     QString column; // Field: the bound column
     QFont font;
     QColor color = Qt::black;
@@ -85,7 +86,8 @@ struct Layout
     qreal bodyWidth() const;
     // Finds an element by name in any section (null when there is none).
     Element *element(const QString &name);
-    // Sets a label's caption; false when there is no such label.
+    // Sets a label's caption, shown as it stands (a text the user typed or
+    // stored counts no pages); false when there is no such label.
     bool setLabel(const QString &name, const QString &text);
 };
 

@@ -62,7 +62,9 @@ void TestSearchReport::rowsLabelsAndPages()
         titles << QString("T%1").arg((i * 37) % 90, 2, 10, QChar('0'));
     writeRows(f, titles);
 
-    QVERIFY(ShowSearchReport("Title 1 Like 'x'", "Subject /", "Doc. Title 2"));
+    // Texts typed by the user or stored as captions print as they stand, a
+    // "%p" or "%P" among them included; only the page-number label counts pages.
+    QVERIFY(ShowSearchReport("Title 1 Like 'x' Remarks : 50%paid %P", "Subject%p /", "Doc. Title 2 %P"));
     QCOMPARE(m_shown.size(), 1);
     const Report::LaidOut &r = m_shown[0];
     QCOMPARE(r.name, QStringLiteral("rptSearchReport"));
@@ -75,12 +77,12 @@ void TestSearchReport::rowsLabelsAndPages()
     QVERIFY(n >= 3);
     const Report::Page &first = r.pages.first();
     QCOMPARE(first.textsOf("Label2"), QStringList{"Query:"});
-    QCOMPARE(first.textsOf("lblQuery"), QStringList{"Title 1 Like 'x'"});
+    QCOMPARE(first.textsOf("lblQuery"), QStringList{"Title 1 Like 'x' Remarks : 50%paid %P"});
     QCOMPARE(first.textsOf("Label6"), QStringList{QString("1 of %1").arg(n)});
     QCOMPARE(r.pages.last().textsOf("Label6"), QStringList{QString("%1 of %1").arg(n)});
     for (const Report::Page &p : r.pages) {
-        QCOMPARE(p.textsOf("lblDocTitle1"), QStringList{"Subject /"});
-        QCOMPARE(p.textsOf("lblDocTitle2"), QStringList{"Doc. Title 2"});
+        QCOMPARE(p.textsOf("lblDocTitle1"), QStringList{"Subject%p /"});
+        QCOMPARE(p.textsOf("lblDocTitle2"), QStringList{"Doc. Title 2 %P"});
         QCOMPARE(p.textsOf("Label3"), QStringList{"Doc. Dt / Follow-Up Dt."});
         QCOMPARE(p.textsOf("Label5"), QStringList{"Bookmark / Remarks:"});
         QCOMPARE(p.textsOf("Label4"), QStringList{"File Number / File Path"});
