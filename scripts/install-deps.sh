@@ -5,7 +5,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
-          libqt6sql6-psql libsodium-dev libsqlite3-dev libpq-dev libgl-dev fonts-liberation2)
+          libqt6sql6-psql libsodium-dev libsqlite3-dev libpq-dev libgl-dev fonts-liberation2
+          xdg-utils)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(postgresql sqlite3)
 elif [[ "${1:-}" == "--bench" ]]; then

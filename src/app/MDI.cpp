@@ -234,7 +234,7 @@ MDI::MDI(QWidget *parent)
     contents->setObjectName(QStringLiteral("mnuHelpContents"));
     contents->setShortcut(QKeySequence(Qt::Key_F1));
 
-    resize(1100, 720);
+    resize(1220, 760);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect available = screen->availableGeometry();
         resize(size().boundedTo(available.size()));
