@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace Report {
 
@@ -284,6 +285,100 @@ void cutTo(Placed &p, qreal room)
     p.height = room;
 }
 
+constexpr qreal kEps = 0.01;
+constexpr qreal kNone = -std::numeric_limits<qreal>::infinity();
+
+// A row too tall for its page is shown in parts, one per page. A part is told
+// by `from`, the point of the row (measured from its top) that comes at the
+// top of the page, and `after`, the point above which every line of text
+// ended on the pages before (kNone on the row's first page): each line of
+// text goes on the first page where it ends, so no line is cut in half and
+// the texts beside one another, whose lines need not meet, are each cut
+// between their own lines.
+
+// Where the part that starts at `from` ends when it has `room`: room below
+// from, or, when not even one line left fits there, below the first line
+// left, so that the row still moves on.
+qreal cutPoint(const Placed &p, qreal from, qreal after, qreal room)
+{
+    const qreal cut = from + room;
+    qreal next = std::numeric_limits<qreal>::infinity();
+    for (const TextItem &t : p.texts)
+        for (qsizetype i = 0; i < t.lines.size(); ++i) {
+            const qreal bottom = t.rect.top() + (i + 1) * t.lineHeight;
+            if (bottom > after + kEps) {
+                if (bottom <= cut + kEps)
+                    return cut;
+                next = std::min(next, bottom);
+                break;
+            }
+        }
+    if (next < std::numeric_limits<qreal>::infinity())
+        return next;
+    return room > kEps ? cut : p.height; // no text left
+}
+
+// The point that comes at the top of the next page when a part ends at
+// `cut`: the top of the highest line that ends below it.
+qreal nextFrom(const Placed &p, qreal cut)
+{
+    qreal from = cut;
+    for (const TextItem &t : p.texts)
+        for (qsizetype i = 0; i < t.lines.size(); ++i) {
+            const qreal top = t.rect.top() + i * t.lineHeight;
+            if (top + t.lineHeight > cut + kEps) {
+                from = std::min(from, top);
+                break;
+            }
+        }
+    return from;
+}
+
+// Keeps one part of a placed row, moved up so that `from` is its top: the
+// lines of text that end after `after` and at most at `to` (to: the part's
+// cut, or kNone for the rest of the row), and the rules that lie wholly in it.
+void slice(Placed &p, qreal from, qreal after, qreal to)
+{
+    const bool rest = to == kNone;
+    if (after == kNone && rest)
+        return;
+    auto inPart = [&](qreal bottom) { return bottom > after + kEps && (rest || bottom <= to + kEps); };
+    QList<TextItem> texts;
+    QList<int> templated;
+    for (qsizetype k = 0; k < p.texts.size(); ++k) {
+        TextItem &t = p.texts[k];
+        qsizetype first = 0;
+        while (first < t.lines.size() && !inPart(t.rect.top() + (first + 1) * t.lineHeight))
+            ++first;
+        qsizetype last = first;
+        while (last < t.lines.size() && inPart(t.rect.top() + (last + 1) * t.lineHeight))
+            ++last;
+        if (last == first)
+            continue;
+        if (first > 0 || last < t.lines.size()) {
+            const qreal top = t.rect.top() + first * t.lineHeight;
+            t.lines = t.lines.mid(first, last - first);
+            t.rect = QRectF(t.rect.left(), top, t.rect.width(), t.lines.size() * t.lineHeight);
+        }
+        t.rect.translate(0, -from);
+        if (p.templated.contains(int(k)))
+            templated << int(texts.size());
+        texts << std::move(t);
+    }
+    QList<LineItem> lines;
+    for (LineItem &l : p.lines) {
+        const qreal y1 = std::min(l.line.y1(), l.line.y2()), y2 = std::max(l.line.y1(), l.line.y2());
+        if (y1 >= from - kEps && inPart(y2)) {
+            l.line.translate(0, -from);
+            lines << std::move(l);
+        }
+    }
+    p.texts = std::move(texts);
+    p.templated = std::move(templated);
+    p.lines = std::move(lines);
+    p.height = (rest ? p.height : to) - from;
+}
+
 } // namespace
 
 QString defaultFamily() { return QStringLiteral("Liberation Sans"); }
@@ -537,7 +632,7 @@ public:
     PageSource(const PageSource &) = delete;
     PageSource &operator=(const PageSource &) = delete;
 
-    qsizetype count() const { return qsizetype(m_firstRow.size()); }
+    qsizetype count() const { return qsizetype(m_starts.size()); }
     Page page(qsizetype index) const;
 
 private:
@@ -553,7 +648,16 @@ private:
     Placed m_footer;
     qreal m_footerTop = 0;
     bool m_hasReportFooter = false;
-    std::vector<int> m_firstRow; // the first row of each page (rowCount when it holds none)
+    // Where a page begins: a row (rowCount when it holds none) and, when the
+    // page goes on with a row begun on the page before, that row's part
+    // (see slice).
+    struct Start
+    {
+        int row = 0;
+        qreal from = 0;
+        qreal after = kNone;
+    };
+    std::vector<Start> m_starts;
     qsizetype m_reportFooterPage = -1;
     // The pages made last: a preview paints the same few pages again and again.
     mutable QList<QPair<qsizetype, Page>> m_recent;
@@ -611,8 +715,9 @@ qreal PageSource::startPage(Page &page, QList<int> &templated, qsizetype index) 
 }
 
 // Finds where each page begins: a section goes on a new page when it does
-// not fit below what the page holds already (a row alone on its page that is
-// taller than the page is cut at the footer).
+// not fit below what the page holds already; a row that does not fit even on
+// a page of its own goes on over the pages that follow, cut between lines of
+// text.
 void PageSource::paginate()
 {
     // The headers' heights: they are the same on every page after the first.
@@ -627,23 +732,30 @@ void PageSource::paginate()
     const int rows = m_data->rowCount();
     qreal y = firstTop;
     bool rowsOnPage = false;
-    m_firstRow.push_back(0);
-    auto newPage = [&](int row) {
-        m_firstRow.push_back(row);
+    m_starts.push_back(Start{});
+    auto newPage = [&](int row, qreal from, qreal after) {
+        m_starts.push_back(Start{row, from, after});
         y = laterTop;
         rowsOnPage = false;
     };
-    auto put = [&](qreal height, bool isRow, int row) {
-        if (y + height > m_footerTop + 0.01 && (rowsOnPage || !isRow))
-            newPage(row);
-        y += std::min(height, std::max<qreal>(0, m_footerTop - y));
-        if (isRow)
+    for (int r = 0; r < rows; ++r) {
+        const Placed p = place(m_detail, m_data.get(), r);
+        if (y + p.height > m_footerTop + kEps && rowsOnPage)
+            newPage(r, 0, kNone);
+        rowsOnPage = true;
+        qreal from = 0, after = kNone;
+        while (y + p.height - from > m_footerTop + kEps) {
+            after = cutPoint(p, from, after, std::max<qreal>(0, m_footerTop - y));
+            from = nextFrom(p, after);
+            newPage(r, from, after);
             rowsOnPage = true;
-    };
-    for (int r = 0; r < rows; ++r)
-        put(place(m_detail, m_data.get(), r).height, true, r);
+        }
+        y += p.height - from;
+    }
     if (m_hasReportFooter) {
-        put(place(m_reportFooter, m_data.get(), -1).height, false, rows);
+        const qreal height = place(m_reportFooter, m_data.get(), -1).height;
+        if (y + height > m_footerTop + kEps)
+            newPage(rows, 0, kNone);
         m_reportFooterPage = count() - 1;
     }
 }
@@ -658,15 +770,20 @@ Page PageSource::page(qsizetype index) const
         return page;
     QList<int> templated;
     qreal y = startPage(page, templated, index);
-    const int end = index + 1 < count() ? m_firstRow[size_t(index + 1)] : m_data->rowCount();
+    const Start start = m_starts[size_t(index)];
+    const Start next = index + 1 < count() ? m_starts[size_t(index + 1)] : Start{m_data->rowCount(), 0, kNone};
     auto put = [&](Placed p) {
         cutTo(p, std::max<qreal>(0, m_footerTop - y));
         const qreal h = p.height;
         append(templated, page, std::move(p), m_body.left(), y);
         y += h;
     };
-    for (int r = m_firstRow[size_t(index)]; r < end; ++r)
-        put(place(m_detail, m_data.get(), r));
+    for (int r = start.row; r < next.row || (r == next.row && next.after != kNone); ++r) {
+        Placed p = place(m_detail, m_data.get(), r);
+        const bool begun = r == start.row;
+        slice(p, begun ? start.from : 0, begun ? start.after : kNone, r == next.row ? next.after : kNone);
+        put(std::move(p));
+    }
     if (index == m_reportFooterPage)
         put(place(m_reportFooter, m_data.get(), -1));
     append(templated, page, m_footer, m_body.left(), m_footerTop);

@@ -65,6 +65,7 @@ private slots:
     void cleanup();
     void internetReferences();
     void contactList();
+    void longRemarksGoOnOverPages();
     void emptyTables_data();
     void emptyTables();
     void printListFromTheWindow_data();
@@ -223,6 +224,39 @@ void TestContactReports::contactList()
     QCOMPARE(first.textsOf("lblCell").value(0), QString("Cell:"));
     QCOMPARE(first.textsOf("lblFax").value(0), QString("Fax:"));
     QCOMPARE(first.textsOf("lblEmail").value(0), QString("Email:"));
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestContactReports::longRemarksGoOnOverPages()
+{
+    Fixture f;
+    QStringList remarks;
+    for (int i = 1; i <= 150; ++i)
+        remarks << QString("Remark line %1").arg(i);
+    addContact(f, 1, "Alpha", "a@example.org", "short");
+    addContact(f, 2, "Beta", "b@example.org", remarks.join('\n'));
+    addContact(f, 3, "Gamma", "g@example.org", "last");
+
+    ShowContactList();
+    QCOMPARE(f.reports.size(), 1);
+    const Report::LaidOut &r = f.reports[0];
+    const int n = int(r.pages.size());
+    QVERIFY(n >= 3);
+    QCOMPARE(allTexts(r, "txtFullName"), (QStringList{"Alpha", "Beta", "Gamma"}));
+    QStringList printed;
+    for (const Report::TextItem &t : itemsNamed(r, "txtRemarks"))
+        printed << t.lines;
+    QCOMPARE(printed, QStringList{"short"} + remarks + QStringList{"last"});
+
+    const qreal footerTop = r.pages[0].find("lblPages")->rect.top() - 6;
+    for (int p = 0; p < n; ++p) {
+        const Report::Page page = r.pages[p];
+        QCOMPARE(page.textsOf("Label4"), QStringList{"Remarks"});
+        QCOMPARE(page.textsOf("lblPages"), QStringList{QString("Page %1 of %2").arg(p + 1).arg(n)});
+        for (const Report::TextItem &t : page.texts)
+            if (t.name.startsWith("txt"))
+                QVERIFY2(t.rect.top() + t.lines.size() * t.lineHeight <= footerTop + 0.01, qPrintable(t.name));
+    }
     QVERIFY(f.messages.isEmpty());
 }
 

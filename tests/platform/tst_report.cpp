@@ -61,6 +61,7 @@ private slots:
     void pagination_data();
     void pagination();
     void growingAndOneLineBoxes();
+    void rowTallerThanAPage_data();
     void rowTallerThanAPage();
     void packedValues_data();
     void packedValues();
@@ -172,19 +173,79 @@ void TestReport::growingAndOneLineBoxes()
     QCOMPARE(a2.rect.top(), a.rect.top() + 30 + growth);
 }
 
+void TestReport::rowTallerThanAPage_data()
+{
+    QTest::addColumn<bool>("tallNames");
+    QTest::newRow("tall note") << false;
+    // The name's lines are taller than the note's: a cut between the note's
+    // lines may fall inside one of the name's.
+    QTest::newRow("tall name and note, lines of two sizes") << true;
+}
+
 void TestReport::rowTallerThanAPage()
 {
+    QFETCH(bool, tallNames);
     Layout l = sampleLayout();
-    const QString huge = QStringLiteral("word ").repeated(3000);
-    const LaidOut out = layOut(l, rows(3, huge));
-    // Each row takes one page and is cut at the footer.
-    QCOMPARE(out.pages.size(), 3);
-    for (const Page &p : out.pages) {
-        const TextItem *note = p.find("txtNote");
-        QVERIFY(note);
-        QVERIFY(note->rect.top() + note->lines.size() * note->lineHeight <= footerTop(l) + 0.01);
-        QCOMPARE(p.textsOf("lblPage").size(), 1);
+    if (tallNames) {
+        l.detail.elements[0].font = font(11);
+        l.detail.elements[0].canGrow = true;
     }
+    l.detail.elements << hline(QStringLiteral("Rule"), 13, 0, l.bodyWidth()); // below both: closes the row
+    auto words = [](const QString &prefix, int count) {
+        QStringList w;
+        for (int i = 1; i <= count; ++i)
+            w << prefix + QString::number(i);
+        return w.join(' ');
+    };
+    const QString note = words("w", 3000);
+    Data d;
+    d.columns = QStringList{QStringLiteral("Name"), QStringLiteral("Note")};
+    d.appendRow({QStringLiteral("Short"), QStringLiteral("one line")});
+    QStringList names{QStringLiteral("Short")};
+    for (int r = 1; r <= 2; ++r) {
+        names << QString("Row%1").arg(r) + (tallNames ? " " + words("n", 1500) : QString());
+        d.appendRow({names.last(), note});
+    }
+    const LaidOut out = layOut(l, d);
+    const int n = int(out.pages.size());
+    QVERIFY(n > 4);
+    const qreal limit = footerTop(l);
+    const qreal laterTop = l.page.margins(QPageLayout::Point).top() + 20;
+
+    // A tall row does not start below a row that fits: it moves whole to the
+    // next page, then goes on over the pages it needs.
+    QCOMPARE(out.pages[0].textsOf("txtName"), QStringList{"Short"});
+    QVERIFY(out.pages[1].textsOf("txtName").value(0).startsWith("Row1"));
+    QStringList nameLines, noteLines;
+    int rules = 0;
+    for (int p = 0; p < n; ++p) {
+        const Page page = out.pages[p];
+        QCOMPARE(page.textsOf("lblPage"), QStringList{QString("%1 of %2").arg(p + 1).arg(n)});
+        qreal firstTop = limit;
+        for (const TextItem &t : page.texts) {
+            if (t.name == "lblPage")
+                continue;
+            QVERIFY2(t.rect.top() + t.lines.size() * t.lineHeight <= limit + 0.01,
+                     qPrintable(QString("%1 on page %2").arg(t.name).arg(p + 1)));
+            if (t.name == "txtName")
+                nameLines << t.lines;
+            if (t.name == "txtNote")
+                noteLines << t.lines;
+            if (t.name.startsWith("txt"))
+                firstTop = std::min(firstTop, t.rect.top());
+        }
+        // Every later page goes on right below its header.
+        if (p > 0)
+            QVERIFY2(firstTop >= laterTop - 0.01 && firstTop <= laterTop + 1.01, qPrintable(QString::number(p + 1)));
+        for (const LineItem &line : page.lines) {
+            QVERIFY(line.line.y1() <= limit + 0.01);
+            rules += line.name == "Rule";
+        }
+    }
+    // Every line of every row once, in order.
+    QCOMPARE(noteLines.join(' '), "one line " + note + " " + note);
+    QCOMPARE(nameLines.join(' '), names.join(' '));
+    QCOMPARE(rules, 3);
 }
 
 void TestReport::packedValues_data()
