@@ -1,7 +1,40 @@
 #include "app/ChildForm.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+
+namespace {
+// Watches a list's viewport for a double-click that hits no entry: the list
+// reports none itself.
+class EmptySpaceDoubleClick : public QObject
+{
+public:
+    EmptySpaceDoubleClick(QAbstractItemView *list, std::function<void()> handler)
+        : QObject(list)
+        , m_list(list)
+        , m_handler(std::move(handler))
+    {
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonDblClick && watched == m_list->viewport()) {
+            const auto *mouse = static_cast<const QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && !m_list->indexAt(mouse->position().toPoint()).isValid())
+                m_handler();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView *m_list;
+    std::function<void()> m_handler;
+};
+} // namespace
 
 ChildForm::ChildForm(QWidget *parent)
     : QWidget(parent)
@@ -14,6 +47,12 @@ void ChildForm::CloseWindow()
         sub->close();
     else
         close();
+}
+
+void ChildForm::ConnectListDoubleClick(QAbstractItemView *list, std::function<void()> handler)
+{
+    connect(list, &QAbstractItemView::doubleClicked, this, [handler] { handler(); });
+    new EmptySpaceDoubleClick(list, std::move(handler));
 }
 
 void ChildForm::EscapePressed()

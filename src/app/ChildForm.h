@@ -1,5 +1,8 @@
 #pragma once
 #include <QWidget>
+#include <functional>
+
+class QAbstractItemView;
 
 // The base of every child window of the main window: Esc that no control of
 // the window took presses the window's Close button, and CloseWindow closes
@@ -16,6 +19,10 @@ public slots:
     void CloseWindow();
 
 protected:
+    // Runs handler on every double-click in list: on an entry (the list's
+    // doubleClicked) and on its empty space below the entries, where the
+    // selection stays; the handler acts on the selected entry, if any.
+    void ConnectListDoubleClick(QAbstractItemView *list, std::function<void()> handler);
     // What Esc does: press the window's Close button. Default: CloseWindow().
     virtual void EscapePressed();
     void keyPressEvent(QKeyEvent *event) override;

@@ -37,25 +37,10 @@ void EditorWindow::setupEditor()
     ShowRecordList(false);
     if (QAbstractItemView *list = recordList()) {
         list->setToolTip(QStringLiteral("Double click a record to edit"));
-        connect(list, &QAbstractItemView::doubleClicked, this, &EditorWindow::ListDblClick);
-        list->viewport()->installEventFilter(this);
+        ConnectListDoubleClick(list, [this] { ListDblClick(); });
     }
     mEditMode = false;
     mRecordID = 0;
-}
-
-bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    // A double-click on an entry arrives as the list's doubleClicked; the
-    // list reports none for its empty space, where the selection stays.
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        QAbstractItemView *list = recordList();
-        const auto *mouse = static_cast<const QMouseEvent *>(event);
-        if (list && watched == list->viewport() && mouse->button() == Qt::LeftButton
-            && !list->indexAt(mouse->position().toPoint()).isValid())
-            ListDblClick();
-    }
-    return ChildForm::eventFilter(watched, event);
 }
 
 void EditorWindow::EscapePressed()

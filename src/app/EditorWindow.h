@@ -43,9 +43,6 @@ protected:
     void setupEditor();
     // Esc presses Close (cmd_3).
     void EscapePressed() override;
-    // A double-click on the record list's empty space, below its entries,
-    // loads the selected entry like one on the entry itself.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // --- hooks ---
     // The record list widget (hidden until Edit).

@@ -120,7 +120,7 @@ frmSearchDocument::frmSearchDocument(QWidget *parent)
     connect(ui->dtpDocTo, &NullableDatePicker::Change, this, &frmSearchDocument::dtpDocTo_Change);
     connect(ui->dtpFollowUpFrom, &NullableDatePicker::Change, this, &frmSearchDocument::dtpFollowUpFrom_Change);
     connect(ui->dtpFollowUpTo, &NullableDatePicker::Change, this, &frmSearchDocument::dtpFollowUpTo_Change);
-    connect(ui->lstList, &QAbstractItemView::doubleClicked, this, &frmSearchDocument::lstList_DblClick);
+    ConnectListDoubleClick(ui->lstList, [this] { lstList_DblClick(); });
 
     Form_Load();
 }

@@ -134,6 +134,7 @@ private slots:
     void pickerPairing();
     void openDocument_data();
     void openDocument();
+    void doubleClickBelowRowsOpensTheSelected();
     void openDocumentWithRealProgram();
     void printWritesRowsInOrder();
     void twoWorkstationsPrint();
@@ -535,6 +536,37 @@ void TestSearchDocument::openDocument()
         QCOMPARE(shown[0].text, message);
         QCOMPARE(shown[0].icon, Msg::Icon::Critical);
     }
+}
+
+void TestSearchDocument::doubleClickBelowRowsOpensTheSelected()
+{
+    Fixture f;
+    addClassification(f);
+    QVERIFY(addRecord(f, kRecords[0]));
+    const QString program = f.folder() + "/viewer";
+    QFile exe(program);
+    QVERIFY(exe.open(QIODevice::WriteOnly));
+    exe.write("#!/bin/sh\n");
+    exe.close();
+    QVERIFY(exe.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    for (const char *key : {"Word", "Image", "Excel", "PDF"})
+        AppSettings::setValue(QString("Settings/") + key, program);
+
+    frmSearchDocument w;
+    w.show();
+    act(w, "click=cmdSearch");
+    auto *list = control<QTableView>(&w, "lstList");
+    const QRect last = list->visualRect(list->model()->index(0, 1));
+    const QPoint below(last.center().x(), last.bottom() + 10);
+    QVERIFY(list->viewport()->rect().contains(below));
+    // Nothing selected: nothing opens.
+    list->clearSelection();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
+    QVERIFY(f.launches.isEmpty());
+    list->selectRow(0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, below);
+    QCOMPARE(f.launches.size(), 1);
+    QCOMPARE(f.launches[0].arguments, QStringList{QString::fromUtf8(kRecords[0].path)});
 }
 
 void TestSearchDocument::openDocumentWithRealProgram()
