@@ -304,6 +304,26 @@ void DbConnection::rollbackTrans()
     m_inTransaction = false;
 }
 
+std::unique_ptr<QSqlQuery> RunQuery(const DbConnection &connection, const QString &sql, const QVariantList &params,
+                                    QString *error)
+{
+    auto q = std::make_unique<QSqlQuery>(connection.database());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        if (error)
+            *error = describeError(q->lastError());
+        return nullptr;
+    }
+    for (const QVariant &p : params)
+        q->addBindValue(p);
+    if (!q->exec()) {
+        if (error)
+            *error = describeError(q->lastError());
+        return nullptr;
+    }
+    return q;
+}
+
 RecordSet::~RecordSet() { close(); }
 
 bool RecordSet::open(const ConnectionRef &connection, const QString &sql, const QVariantList &params,
@@ -315,20 +335,9 @@ bool RecordSet::open(const ConnectionRef &connection, const QString &sql, const 
             *error = QStringLiteral("The connection is not open.");
         return false;
     }
-    auto q = std::make_unique<QSqlQuery>(connection->database());
-    q->setForwardOnly(true);
-    if (!q->prepare(sql)) {
-        if (error)
-            *error = describeError(q->lastError());
+    auto q = RunQuery(*connection, sql, params, error);
+    if (!q)
         return false;
-    }
-    for (const QVariant &p : params)
-        q->addBindValue(p);
-    if (!q->exec()) {
-        if (error)
-            *error = describeError(q->lastError());
-        return false;
-    }
     m_connection = connection;
     m_query = std::move(q);
     return true;

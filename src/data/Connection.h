@@ -109,6 +109,11 @@ void CloseConnection();
 // memory mapping), as statements.
 QStringList sqliteSessionPragmas();
 
+// Prepares sql on connection as a forward-only query, binds params in order
+// and runs it; nullptr with *error when any step fails.
+std::unique_ptr<QSqlQuery> RunQuery(const DbConnection &connection, const QString &sql, const QVariantList &params,
+                                    QString *error);
+
 // Describes a database error for a message box: the database's own first
 // line, without the statement or the values of the row.
 QString describeError(const class QSqlError &error);

@@ -152,21 +152,9 @@ bool RowReader::open(const ConnectionRef &connection, const QString &sql, const 
         m_result = result;
         m_row = -1;
     } else {
-        auto q = std::make_unique<QSqlQuery>(connection->database());
-        q->setForwardOnly(true);
-        if (!q->prepare(sql)) {
-            if (error)
-                *error = describeError(q->lastError());
+        m_query = RunQuery(*connection, sql, params, error);
+        if (!m_query)
             return false;
-        }
-        for (const QVariant &p : params)
-            q->addBindValue(p);
-        if (!q->exec()) {
-            if (error)
-                *error = describeError(q->lastError());
-            return false;
-        }
-        m_query = std::move(q);
     }
     m_connection = connection;
     return true;
