@@ -243,6 +243,15 @@ QStringList allTexts(const Report::LaidOut &report, const QString &name)
     return out;
 }
 
+void closeReportPreviews()
+{
+    QList<ReportPreview::Window *> previews;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *preview = qobject_cast<ReportPreview::Window *>(w))
+            previews << preview;
+    qDeleteAll(previews);
+}
+
 bool escapeOpenList(QComboBox *combo)
 {
     combo->setFocus();

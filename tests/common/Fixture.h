@@ -86,6 +86,9 @@ private:
 // The texts of the named report item on every page, in page order.
 QStringList allTexts(const Report::LaidOut &report, const QString &name);
 
+// Closes every report preview window still open.
+void closeReportPreviews();
+
 // Opens the box's drop-down list and presses Esc in it; true when the list
 // opened and then closed.
 bool escapeOpenList(QComboBox *combo);

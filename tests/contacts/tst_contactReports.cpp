@@ -80,11 +80,7 @@ void TestContactReports::cleanup()
 {
     ReportPreview::setHandler({});
     TavelinDE::release();
-    QList<ReportPreview::Window *> previews;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *preview = qobject_cast<ReportPreview::Window *>(w))
-            previews << preview;
-    qDeleteAll(previews);
+    closeReportPreviews();
 }
 
 void TestContactReports::internetReferences()

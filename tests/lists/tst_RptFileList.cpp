@@ -34,11 +34,7 @@ void TestFileList::cleanup()
 {
     ReportPreview::setHandler({});
     TavelinDE::release();
-    QList<ReportPreview::Window *> previews;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *preview = qobject_cast<ReportPreview::Window *>(w))
-            previews << preview;
-    qDeleteAll(previews);
+    closeReportPreviews();
 }
 
 void TestFileList::rowsInFileNumberOrderOverPages()

@@ -1,5 +1,6 @@
 // The banded report engine: pages, page numbers, growing and one-line boxes,
 // the preview window and the PDF file.
+#include "common/Fixture.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/ReportEngine.h"
@@ -73,11 +74,7 @@ void TestReport::cleanup()
     ReportPreview::setHandler({});
     FileDialogs::setSaveHandler({});
     Msg::setHandler({});
-    QList<ReportPreview::Window *> previews;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *preview = qobject_cast<ReportPreview::Window *>(w))
-            previews << preview;
-    qDeleteAll(previews);
+    closeReportPreviews();
 }
 
 void TestReport::pagination_data()
