@@ -21,6 +21,7 @@
 #include "data/DbSettings.h"
 #include "data/GenMod.h"
 #include "data/Schema.h"
+#include "platform/FileIdentity.h"
 #include "platform/Settings.h"
 
 #include <QCommandLineParser>
@@ -220,17 +221,6 @@ bool createDatabase(std::unique_ptr<DbConnection> &connection, const DbSettings 
     return ok;
 }
 
-// Whether two names lead to one file (through links too, once it exists).
-bool samePath(const QString &a, const QString &b)
-{
-    auto resolved = [](const QString &file) {
-        const QFileInfo info(file);
-        const QString canonical = info.canonicalFilePath();
-        return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
-    };
-    return resolved(a) == resolved(b);
-}
-
 // Whether the program, reading the settings store, would reach the database
 // that was used.
 bool sameConnection(const DbSettings &a, const DbSettings &b)
@@ -238,7 +228,7 @@ bool sameConnection(const DbSettings &a, const DbSettings &b)
     if (a.driver != b.driver)
         return false;
     if (!a.isPostgres())
-        return samePath(a.file, b.file);
+        return FileIdentity::SameFile(a.file, b.file);
     return a.host == b.host && a.port == b.port && a.name == b.name && a.user == b.user
         && a.password == b.password;
 }

@@ -10,6 +10,7 @@
 #include "data/GenMod.h"
 #include "data/TavelinDE.h"
 #include "platform/Environment.h"
+#include "platform/FileIdentity.h"
 #include "platform/MessageBox.h"
 #include "platform/TextBoxes.h"
 #include "platform/WaitCursor.h"
@@ -122,8 +123,7 @@ void frmDataBackup::cmdRepair_Click()
     // The work file of an earlier way of repairing goes, unless the settings
     // name that very file as the database.
     QFile work(QFileInfo(database).absoluteDir().filePath(QStringLiteral("Temp.db")));
-    if (work.exists() && QFileInfo(work).canonicalFilePath() != QFileInfo(database).canonicalFilePath()
-        && !work.remove())
+    if (work.exists() && !FileIdentity::SameFile(work.fileName(), database) && !work.remove())
         return fail(work.errorString());
     // Nothing of this program holds the file while it is compacted.
     CloseConnection();

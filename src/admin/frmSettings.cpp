@@ -1,6 +1,8 @@
 #include "admin/frmSettings.h"
 #include "ui_frmSettings.h"
 
+#include "admin/OldRecordFiles.h"
+
 #include "app/ChildWindow.h"
 #include "data/Connection.h"
 #include "data/FieldCaptions.h"
@@ -17,9 +19,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 
-#include <cerrno>
-#include <sys/stat.h>
-
 namespace {
 // The viewer kinds in the order of their boxes and Browse buttons (cmd_2..cmd_5).
 const char *const kKinds[] = {"Image", "Word", "Excel", "PDF"};
@@ -32,17 +31,6 @@ const char *const kBuiltInCaptions[FieldCaptions::Count] = {
     "Document Child Category", "Document Title 1",  "Document Title 2"};
 
 QString settingKey(int kind) { return QStringLiteral("Settings/") + QLatin1String(kKinds[kind]); }
-
-// Whether nothing is there under the path. A path that cannot be looked at
-// (a folder on the way that may not be entered) is not missing: its file may
-// well be there.
-bool isMissing(const QString &path)
-{
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
-        return false;
-    return errno == ENOENT || errno == ENOTDIR;
-}
 } // namespace
 
 frmSettings::frmSettings(QWidget *parent)
@@ -259,8 +247,8 @@ void frmSettings::cmdDelete_Click()
         return;
 
     int count = 0;
-    QString error;
-    if (!PurgeOldRecords(cutoff, ui->chkFiles->isChecked(), &count, &error)) {
+    QString error, leftAside;
+    if (!PurgeOldRecords(cutoff, ui->chkFiles->isChecked(), &count, &error, &leftAside)) {
         gConnection->rollbackTrans();
         CloseConnection();
         Msg::critical(error);
@@ -268,38 +256,41 @@ void frmSettings::cmdDelete_Click()
     }
     ui->lblProcess->setText(QStringLiteral("Processed ") + QString::number(count) + QStringLiteral(" records."));
     CloseConnection();
+    // The records are gone; a file moved aside that could not be deleted
+    // stays under its name of the program's own.
+    if (!leftAside.isEmpty())
+        Msg::critical(leftAside);
 }
 
-bool frmSettings::PurgeOldRecords(const QDate &cutoff, bool withFiles, int *count, QString *error)
+bool frmSettings::PurgeOldRecords(const QDate &cutoff, bool withFiles, int *count, QString *error,
+                                  QString *leftAside)
 {
-    // The save lock of the index records: no workstation saves a record
-    // (which might name a file about to go) while the purge runs.
-    if (!gConnection->beginSave(QStringLiteral("Tavelin"), error))
+    if (!OldRecords::Begin(error))
         return false;
     const QString progress = QStringLiteral("Please wait. Processing %1 records....");
-    if (withFiles) {
-        QStringList paths;
-        if (!OldRecords::ReadPaths(cutoff, &paths, error))
-            return false;
-        *count = int(paths.size());
-        ShowProgress(progress.arg(*count));
-        // A file that a kept record still names stays; a file that is
-        // already gone (or went for an earlier record) counts as deleted.
-        QSet<QString> keep;
-        if (!OldRecords::ReadPathsStillNamed(cutoff, &keep, error))
-            return false;
-        for (const QString &path : std::as_const(paths)) {
-            if (keep.contains(path))
-                continue;
-            QFile file(path);
-            if (!file.remove() && !isMissing(path)) {
-                *error = file.errorString();
-                return false;
-            }
-        }
-    } else {
+    if (!withFiles) {
         *count = OldRecords::Count(cutoff);
         ShowProgress(progress.arg(*count));
+        return OldRecords::Delete(cutoff, error) && gConnection->commitTrans(error);
     }
-    return OldRecords::Delete(cutoff, error) && gConnection->commitTrans(error);
+    QStringList paths;
+    if (!OldRecords::ReadPaths(cutoff, &paths, error))
+        return false;
+    *count = int(paths.size());
+    ShowProgress(progress.arg(*count));
+    // A file that a kept record still names stays; a file that is already
+    // gone (or went for an earlier record) counts as deleted. The files go
+    // only once the rows' deletion has committed.
+    QStringList kept;
+    OldRecordFiles files;
+    if (!OldRecords::ReadKeptPaths(cutoff, &kept, error) || !files.MoveAside(paths, kept, error))
+        return false;
+    if (!OldRecords::Delete(cutoff, error) || !gConnection->commitTrans(error)) {
+        QString left;
+        if (!files.PutBack(&left))
+            *error += QLatin1Char('\n') + left;
+        return false;
+    }
+    files.DeleteMoved(leftAside);
+    return true;
 }

@@ -48,7 +48,10 @@ private:
     void Form_Load();
     // The purge after the confirmation, on gConnection inside the save
     // transaction of table Tavelin; sets the progress text with *count.
-    bool PurgeOldRecords(const QDate &cutoff, bool withFiles, int *count, QString *error);
+    // False when nothing was deleted (the transaction may still be open);
+    // true once the rows' deletion has committed, with *leftAside naming
+    // the moved files that could not be deleted then.
+    bool PurgeOldRecords(const QDate &cutoff, bool withFiles, int *count, QString *error, QString *leftAside);
     void ShowProgress(const QString &text);
     // The path boxes in the order Image, Word, Excel, PDF; the caption boxes
     // in the column order of FieldCaptions.

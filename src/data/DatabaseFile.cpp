@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "data/SqliteFunctions.h"
+#include "platform/FileIdentity.h"
 
 #include <QAtomicInteger>
 #include <QDir>
@@ -114,8 +115,7 @@ void setBusyTimeout(int milliseconds) { g_busyTimeout = milliseconds; }
 bool Backup(const QString &database, const QString &folder, QString *error)
 {
     const QString target = QDir(folder).filePath(QString::fromLatin1(BackupName));
-    const QFileInfo live(database);
-    if (QFileInfo::exists(target) && QFileInfo(target).canonicalFilePath() == live.canonicalFilePath()) {
+    if (FileIdentity::SameFile(target, database)) {
         *error = QStringLiteral("%1: the backup cannot replace the database itself.")
                      .arg(QDir::toNativeSeparators(target));
         return false;

@@ -5,13 +5,12 @@
 
 namespace OldRecords {
 
-bool ReadPaths(const QDate &cutoff, QStringList *paths, QString *error)
+namespace {
+bool readPaths(const QString &sql, const QDate &cutoff, QStringList *paths, QString *error)
 {
     paths->clear();
     RecordSet rs;
-    if (!rs.open(gConnection,
-                 QStringLiteral("SELECT FilePath FROM Tavelin WHERE DocDate < ? ORDER BY DocDate, IndexID"),
-                 {cutoff}, error))
+    if (!rs.open(gConnection, sql, {cutoff}, error))
         return false;
     while (rs.next())
         paths->append(TrimSpaces(rs.value(0).toString()));
@@ -21,27 +20,31 @@ bool ReadPaths(const QDate &cutoff, QStringList *paths, QString *error)
     }
     return true;
 }
+} // namespace
 
-bool ReadPathsStillNamed(const QDate &cutoff, QSet<QString> *paths, QString *error)
+bool Begin(QString *error)
 {
-    paths->clear();
-    // One pass over the kept records, each path looked up among the old
-    // records' paths; spaces only are trimmed, as TrimSpaces does.
-    const QString sql = gConnection->isPostgres()
-        ? QStringLiteral("SELECT DISTINCT btrim(FilePath, ' ') FROM Tavelin WHERE DocDate >= ? "
-                         "AND btrim(FilePath, ' ') IN (SELECT btrim(FilePath, ' ') FROM Tavelin WHERE DocDate < ?)")
-        : QStringLiteral("SELECT DISTINCT trim(FilePath, ' ') FROM Tavelin WHERE DocDate >= ? "
-                         "AND trim(FilePath, ' ') IN (SELECT trim(FilePath, ' ') FROM Tavelin WHERE DocDate < ?)");
-    RecordSet rs;
-    if (!rs.open(gConnection, sql, {cutoff, cutoff}, error))
+    if (!gConnection->beginSave(QStringLiteral("Tavelin"), error))
         return false;
-    while (rs.next())
-        paths->insert(rs.value(0).toString());
-    if (!rs.readError().isEmpty()) {
-        *error = rs.readError();
+    if (gConnection->isPostgres()
+        && !gConnection->execute(QStringLiteral("SET LOCAL idle_in_transaction_session_timeout = 0"), {}, error)) {
+        gConnection->rollbackTrans();
         return false;
     }
     return true;
+}
+
+bool ReadPaths(const QDate &cutoff, QStringList *paths, QString *error)
+{
+    return readPaths(QStringLiteral("SELECT FilePath FROM Tavelin WHERE DocDate < ? ORDER BY DocDate, IndexID"), cutoff,
+                     paths, error);
+}
+
+bool ReadKeptPaths(const QDate &cutoff, QStringList *paths, QString *error)
+{
+    // Every row that the deletion leaves, a row without a date included.
+    return readPaths(QStringLiteral("SELECT FilePath FROM Tavelin WHERE NOT (DocDate < ?) OR DocDate IS NULL"), cutoff,
+                     paths, error);
 }
 
 int Count(const QDate &cutoff)

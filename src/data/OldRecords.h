@@ -1,6 +1,5 @@
 #pragma once
 #include <QDate>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -9,12 +8,17 @@
 // which the caller has opened.
 namespace OldRecords {
 
+// Begins the purge's transaction with the save lock of the index records, so
+// that no workstation saves a record (which might name a file about to go)
+// meanwhile. On PostgreSQL the server does not end the session for idling
+// inside this transaction, however long the files take.
+bool Begin(QString *error);
+
 // The file path of every such record, trimmed, oldest first.
 bool ReadPaths(const QDate &cutoff, QStringList *paths, QString *error);
 
-// The paths (trimmed) that both such a record and a record kept by the purge
-// name: their files must stay.
-bool ReadPathsStillNamed(const QDate &cutoff, QSet<QString> *paths, QString *error);
+// The file path of every record that the purge keeps, trimmed.
+bool ReadKeptPaths(const QDate &cutoff, QStringList *paths, QString *error);
 
 // The number of such records through GetFieldValue, which shows its own
 // error; 0 when the count cannot be read.

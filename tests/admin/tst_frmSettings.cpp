@@ -18,7 +18,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <QThread>
 #include <atomic>
+#include <csignal>
+#include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
 
@@ -95,6 +98,27 @@ bool makeFile(const QString &path)
     return file.open(QIODevice::WriteOnly) && file.write("x") == 1;
 }
 
+// The names in a folder, hidden ones included.
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Makes the deletion of index records fail, at the statement itself or only
+// when it commits.
+bool refuseDeletion(Fixture &f, bool atCommit)
+{
+    if (!f.isPostgres())
+        return f.exec(QStringLiteral("CREATE TRIGGER tv_refuse BEFORE DELETE ON Tavelin "
+                                     "BEGIN SELECT RAISE(ABORT, 'deleting is refused'); END"));
+    return f.exec(QStringLiteral("CREATE FUNCTION tv_refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$ BEGIN RAISE EXCEPTION 'deleting is refused'; END $$"))
+        && f.exec(atCommit ? QStringLiteral("CREATE CONSTRAINT TRIGGER tv_refuse AFTER DELETE ON Tavelin DEFERRABLE "
+                                            "INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION tv_refuse()")
+                           : QStringLiteral("CREATE TRIGGER tv_refuse BEFORE DELETE ON Tavelin FOR EACH ROW "
+                                            "EXECUTE FUNCTION tv_refuse()"));
+}
+
 // Records the text of the label each time it is painted.
 class PaintedTexts : public QObject
 {
@@ -150,6 +174,11 @@ private slots:
     void purgeWhileAnotherSaves();
     void purgeStops_data();
     void purgeStops();
+    void purgeKeepsFileSpeltOtherwise_data();
+    void purgeKeepsFileSpeltOtherwise();
+    void purgeLosesNoFile_data();
+    void purgeLosesNoFile();
+    void purgeOutlastsIdleLimit();
 };
 
 void TestFrmSettings::load_data()
@@ -691,12 +720,14 @@ void TestFrmSettings::purgeStops_data()
     // The file cannot even be looked at there: that is no missing file.
     QTest::newRow("file in a folder that cannot be entered") << "closed folder";
     QTest::newRow("path names a folder") << "folder";
+    QTest::newRow("a folder holds the name it would be moved to") << "name taken";
 }
 
 void TestFrmSettings::purgeStops()
 {
     QFETCH(QString, blocker);
-    if (blocker != QLatin1String("folder") && geteuid() == 0)
+    const bool locked = blocker == QLatin1String("read-only folder") || blocker == QLatin1String("closed folder");
+    if (locked && geteuid() == 0)
         QSKIP("the administrator deletes files in protected folders");
     Fixture f;
     const QString dir = f.folder() + QStringLiteral("/docs/");
@@ -705,6 +736,11 @@ void TestFrmSettings::purgeStops()
     if (blocker == QLatin1String("folder")) {
         second = dir + QStringLiteral("folder.pdf");
         QVERIFY(makeFile(second + QStringLiteral("/inside.txt")));
+    } else if (blocker == QLatin1String("name taken")) {
+        // The file cannot be moved onto a folder.
+        second = dir + QStringLiteral("second.pdf");
+        QVERIFY(makeFile(second));
+        QVERIFY(makeFile(second + QStringLiteral(".tavelin-purged/inside.txt")));
     } else {
         second = dir + QStringLiteral("locked/second.pdf");
         QVERIFY(makeFile(second));
@@ -723,13 +759,16 @@ void TestFrmSettings::purgeStops()
     press(&w, "cmdDelete");
 
     const QList<RecordedMessage> shown = f.takeMessages();
-    if (blocker != QLatin1String("folder"))
+    if (locked)
         QFile::setPermissions(dir + QStringLiteral("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[1].icon, Msg::Icon::Critical);
-    QVERIFY(!shown[1].text.isEmpty());
-    // The file before the failure went; no row was deleted.
-    QVERIFY(!QFile::exists(dir + QStringLiteral("first.pdf")));
+    // The message names the file and the reason.
+    QVERIFY2(shown[1].text.startsWith(second + QStringLiteral(": ")) && shown[1].text.size() > second.size() + 2,
+             qPrintable(shown[1].text));
+    // The file moved before the failure is back; no row was deleted.
+    QVERIFY(QFile::exists(dir + QStringLiteral("first.pdf")));
+    QVERIFY(!QFile::exists(dir + QStringLiteral("first.pdf.tavelin-purged")));
     QVERIFY(QFileInfo::exists(second));
     QCOMPARE(keptIds(f), QStringLiteral("1,2,3"));
     auto *process = control<QLabel>(&w, "lblProcess");
@@ -742,6 +781,163 @@ void TestFrmSettings::purgeStops()
     QCOMPARE(f.takeTexts(), QStringList{Question});
     QCOMPARE(keptIds(f), QString());
     QCOMPARE(process->text(), QStringLiteral("Processed 3 records."));
+}
+
+void TestFrmSettings::purgeKeepsFileSpeltOtherwise_data()
+{
+    // Paths below the test's folder; "docs/s.pdf" is the one file.
+    QTest::addColumn<QString>("oldPath");
+    QTest::addColumn<QString>("keptPath");
+    QTest::newRow("./") << "docs/s.pdf" << "docs/./s.pdf";
+    QTest::newRow("../") << "docs/s.pdf" << "docs/sub/../s.pdf";
+    QTest::newRow("doubled slash") << "docs/s.pdf" << "docs//s.pdf";
+    QTest::newRow("kept through a folder link") << "docs/s.pdf" << "office/s.pdf";
+    QTest::newRow("old through a folder link") << "office/s.pdf" << "docs/s.pdf";
+    QTest::newRow("link with another name") << "docs/s.pdf" << "docs/link.pdf";
+    // Links in a circle: the kept file cannot be examined.
+    QTest::newRow("kept file cannot be examined") << "docs/s.pdf" << "loop/s.pdf";
+    QTest::newRow("link to a file that cannot be examined") << "docs/s.pdf" << "docs/looping.pdf";
+}
+
+void TestFrmSettings::purgeKeepsFileSpeltOtherwise()
+{
+    QFETCH(QString, oldPath);
+    QFETCH(QString, keptPath);
+    Fixture f;
+    const QString root = f.folder() + QLatin1Char('/');
+    const QString dir = root + QStringLiteral("docs/");
+    QVERIFY(makeFile(dir + QStringLiteral("s.pdf")));
+    QVERIFY(makeFile(dir + QStringLiteral("gone.pdf")));
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("sub")));
+    QVERIFY(QFile::link(QStringLiteral("docs"), root + QStringLiteral("office")));
+    QVERIFY(QFile::link(QStringLiteral("s.pdf"), dir + QStringLiteral("link.pdf")));
+    QVERIFY(QFile::link(QStringLiteral("loop"), root + QStringLiteral("loop")));
+    QVERIFY(QFile::link(QStringLiteral("../loop/s.pdf"), dir + QStringLiteral("looping.pdf")));
+    const QStringList before = entries(dir);
+    addRecord(f, 1, QDate(2009, 1, 1), root + oldPath);
+    addRecord(f, 2, QDate(2009, 1, 2), dir + QStringLiteral("gone.pdf"));
+    addRecord(f, 3, QDate(2011, 1, 1), root + keptPath);
+    Fixture::setUser(1, QStringLiteral("Modify"));
+    frmSettings w;
+    w.show();
+    control<QCheckBox>(&w, "chkFiles")->setChecked(true);
+    press(&w, "cmdDelete");
+
+    QCOMPARE(f.takeTexts(), QStringList{Question});
+    QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Processed 2 records."));
+    QCOMPARE(keptIds(f), QStringLiteral("3"));
+    // The kept record's file stays; the other old file went, and nothing
+    // moved aside is left.
+    QStringList expected = before;
+    expected.removeOne(QStringLiteral("gone.pdf"));
+    QCOMPARE(entries(dir), expected);
+}
+
+void TestFrmSettings::purgeLosesNoFile_data()
+{
+    QTest::addColumn<bool>("atCommit");
+    QTest::newRow("the deletion is refused") << false;
+    // SQLite writes a small deletion only when it commits: the disk is full
+    // then.
+    QTest::newRow("the commit fails") << true;
+}
+
+void TestFrmSettings::purgeLosesNoFile()
+{
+    QFETCH(bool, atCommit);
+    Fixture f;
+    const QString dir = f.folder() + QStringLiteral("/docs/");
+    for (const char *name : {"a.pdf", "b.doc", "c.jpg"})
+        QVERIFY(makeFile(dir + QLatin1String(name)));
+    const QStringList before = entries(dir);
+    addRecord(f, 1, QDate(2008, 1, 1), dir + QStringLiteral("a.pdf"));
+    addRecord(f, 2, QDate(2008, 1, 2), dir + QStringLiteral("b.doc"));
+    addRecord(f, 3, QDate(2008, 1, 3), dir + QStringLiteral("missing.pdf"));
+    addRecord(f, 4, QDate(2008, 1, 4), dir + QStringLiteral("c.jpg"));
+    const bool fullDisk = atCommit && !f.isPostgres();
+    if (!fullDisk)
+        QVERIFY2(refuseDeletion(f, atCommit), qPrintable(f.lastError));
+    Fixture::setUser(1, QStringLiteral("Modify"));
+    frmSettings w;
+    w.show();
+    control<QCheckBox>(&w, "chkFiles")->setChecked(true);
+
+    rlimit oldLimit{};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, SIG_DFL);
+    });
+    if (fullDisk) {
+        // No file of this process grows past its first byte.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = oldLimit;
+        small.rlim_cur = 1;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    press(&w, "cmdDelete");
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+
+    const QList<RecordedMessage> shown = f.takeMessages();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].icon, Msg::Icon::Critical);
+    QVERIFY(!shown[1].text.isEmpty());
+    // Every file is where it was; every record stays.
+    QCOMPARE(entries(dir), before);
+    QCOMPARE(keptIds(f), QStringLiteral("1,2,3,4"));
+    QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Please wait. Processing 4 records...."));
+}
+
+// Sleeps each time the label is painted with the progress text.
+class SlowProgress : public QObject
+{
+public:
+    explicit SlowProgress(QLabel *label, int milliseconds)
+        : m_label(label)
+        , m_milliseconds(milliseconds)
+    {
+        label->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_label->text().startsWith(QLatin1String("Please wait")))
+            QThread::msleep(m_milliseconds);
+        return false;
+    }
+
+private:
+    QLabel *m_label;
+    int m_milliseconds;
+};
+
+void TestFrmSettings::purgeOutlastsIdleLimit()
+{
+    // The server ends a session left idle inside a transaction; the purge
+    // idles there while it works on the files, and must not be ended.
+    Fixture f;
+    if (!f.isPostgres())
+        QSKIP("a PostgreSQL server setting");
+    const QString file = f.folder() + QStringLiteral("/docs/a.pdf");
+    QVERIFY(makeFile(file));
+    addRecord(f, 1, QDate(2008, 1, 1), file);
+    addRecord(f, 2, QDate(2011, 1, 1), f.folder() + QStringLiteral("/docs/b.pdf"));
+    QVERIFY2(f.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET "
+                                   "idle_in_transaction_session_timeout = 300', current_database()); END $$")),
+             qPrintable(f.lastError));
+    const auto reset = qScopeGuard([&f] {
+        f.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I RESET "
+                              "idle_in_transaction_session_timeout', current_database()); END $$"));
+    });
+    Fixture::setUser(1, QStringLiteral("Modify"));
+    frmSettings w;
+    w.show();
+    control<QCheckBox>(&w, "chkFiles")->setChecked(true);
+    SlowProgress slow(control<QLabel>(&w, "lblProcess"), 1000);
+    press(&w, "cmdDelete");
+
+    QCOMPARE(f.takeTexts(), QStringList{Question});
+    QCOMPARE(keptIds(f), QStringLiteral("2"));
+    QVERIFY(!QFile::exists(file));
 }
 
 QTEST_MAIN(TestFrmSettings)
