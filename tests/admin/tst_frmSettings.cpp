@@ -931,6 +931,7 @@ void TestFrmSettings::purgeOutlastsIdleLimit()
     Fixture::setUser(1, QStringLiteral("Modify"));
     frmSettings w;
     w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
     control<QCheckBox>(&w, "chkFiles")->setChecked(true);
     SlowProgress slow(control<QLabel>(&w, "lblProcess"), 1000);
     press(&w, "cmdDelete");
