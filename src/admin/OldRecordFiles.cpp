@@ -1,15 +1,11 @@
 #include "admin/OldRecordFiles.h"
 
-#include "platform/FileIdentity.h"
-
 #include <QDir>
 #include <QFile>
-#include <QSet>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -27,71 +23,55 @@ QString foldedName(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toCaseFolded();
 }
 
-// The files that kept records name, by identity; and the names of those that
-// cannot be examined, with the names their links point to.
-struct KeptFiles
-{
-    QSet<std::pair<quint64, quint64>> files;
-    QSet<QString> unexaminedNames;
-
-    explicit KeptFiles(const QStringList &paths)
-    {
-        QSet<QString> seen;
-        seen.reserve(paths.size());
-        for (const QString &path : paths) {
-            if (seen.contains(path))
-                continue;
-            seen.insert(path);
-            const FileIdentity::Identity id = FileIdentity::Of(path);
-            if (id.exists()) {
-                files.insert(id.key());
-            } else if (id.state == FileIdentity::Identity::State::Unknown) {
-                unexaminedNames.insert(foldedName(path));
-                const QByteArray name = QFile::encodeName(path);
-                char target[4096];
-                const ssize_t n = ::readlink(name.constData(), target, sizeof target);
-                if (n > 0)
-                    unexaminedNames.insert(foldedName(QFile::decodeName(QByteArray(target, int(n)))));
-            }
-        }
-    }
-
-    bool names(const FileIdentity::Identity &id, const QString &path) const
-    {
-        return (id.exists() && files.contains(id.key()))
-            || (!unexaminedNames.isEmpty() && unexaminedNames.contains(foldedName(path)));
-    }
-};
+QByteArray asideName(const QByteArray &path) { return path + OldRecordFiles::asideEnding().toUtf8(); }
 
 } // namespace
 
 QString OldRecordFiles::asideEnding() { return QStringLiteral(".tavelin-purged"); }
 
-bool OldRecordFiles::MoveAside(const QStringList &oldPaths, const QStringList &keptPaths, QString *error)
+void OldRecordFiles::Keep(const QString &keptPath)
 {
-    const KeptFiles kept(keptPaths);
-    const QByteArray ending = asideEnding().toUtf8();
+    const FileIdentity::Identity id = FileIdentity::Of(keptPath);
+    if (id.exists()) {
+        m_keptFiles.insert(id.key());
+    } else if (id.state == FileIdentity::Identity::State::Unknown) {
+        m_unexaminedNames.insert(foldedName(keptPath));
+        // A link whose file cannot be examined: the name it points to.
+        char target[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(keptPath).constData(), target, sizeof target);
+        if (n > 0)
+            m_unexaminedNames.insert(foldedName(QFile::decodeName(QByteArray(target, int(n)))));
+    }
+}
+
+bool OldRecordFiles::isKept(const QString &path, const FileIdentity::Identity &id) const
+{
+    return (id.exists() && m_keptFiles.contains(id.key()))
+        || (!m_unexaminedNames.isEmpty() && m_unexaminedNames.contains(foldedName(path)));
+}
+
+bool OldRecordFiles::MoveAside(const QStringList &oldPaths, QString *error)
+{
+    m_paths = oldPaths;
     m_moved.reserve(oldPaths.size());
-    for (const QString &path : oldPaths) {
+    for (int i = 0; i < int(oldPaths.size()); ++i) {
+        const QString &path = oldPaths[i];
         const FileIdentity::Identity id = FileIdentity::Of(path);
-        if (kept.names(id, path))
+        if (path.isEmpty() || isKept(path, id))
             continue;
         const QByteArray name = QFile::encodeName(path);
         int code = 0;
         if (id.isDirectory)
             code = EISDIR;
-        else if (name.isEmpty())
-            continue;
-        else if (std::rename(name.constData(), (name + ending).constData()) == 0)
-            m_moved.emplace_back(name, name + ending);
+        else if (std::rename(name.constData(), asideName(name).constData()) == 0)
+            m_moved.push_back(i);
         else if (errno != ENOENT && errno != ENOTDIR)
             code = errno;
         if (code != 0) {
             *error = failure(name, code);
-            QString ignored;
-            PutBack(&ignored);
-            if (!ignored.isEmpty())
-                *error += QLatin1Char('\n') + ignored;
+            QString left;
+            if (!PutBack(&left))
+                *error += QLatin1Char('\n') + left;
             return false;
         }
     }
@@ -103,8 +83,10 @@ bool OldRecordFiles::PutBack(QString *error)
     QStringList failures;
     // Last moved first: the path of an earlier one is then free again.
     for (auto it = m_moved.rbegin(); it != m_moved.rend(); ++it) {
-        if (std::rename(it->second.constData(), it->first.constData()) != 0)
-            failures << failure(it->second, errno);
+        const QByteArray name = QFile::encodeName(m_paths[*it]);
+        const QByteArray aside = asideName(name);
+        if (std::rename(aside.constData(), name.constData()) != 0)
+            failures << failure(aside, errno);
     }
     m_moved.clear();
     *error = failures.join(QLatin1Char('\n'));
@@ -114,9 +96,10 @@ bool OldRecordFiles::PutBack(QString *error)
 bool OldRecordFiles::DeleteMoved(QString *error)
 {
     QStringList failures;
-    for (const auto &moved : m_moved) {
-        if (::unlink(moved.second.constData()) != 0 && errno != ENOENT)
-            failures << failure(moved.second, errno);
+    for (const int i : m_moved) {
+        const QByteArray aside = asideName(QFile::encodeName(m_paths[i]));
+        if (::unlink(aside.constData()) != 0 && errno != ENOENT)
+            failures << failure(aside, errno);
     }
     m_moved.clear();
     *error = failures.join(QLatin1Char('\n'));

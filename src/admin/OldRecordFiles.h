@@ -1,8 +1,9 @@
 #pragma once
-#include <QByteArray>
+#include "platform/FileIdentity.h"
+
+#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <utility>
 #include <vector>
 
 // The files of the index records that a purge deletes. They are first moved
@@ -17,12 +18,15 @@ public:
     // ended half-way may leave such files behind.
     static QString asideEnding();
 
-    // Moves aside the file of each old path (trimmed) that no kept path names,
-    // however either is spelt; a kept path that cannot be examined keeps the
-    // old files of its name. A file already missing, or moved for an earlier
-    // path, counts as gone. On failure puts back what it moved and sets
-    // *error to "<path>: <reason>".
-    bool MoveAside(const QStringList &oldPaths, const QStringList &keptPaths, QString *error);
+    // Notes a path that a record kept by the purge names: its file stays,
+    // however either path is spelt. When that path cannot be examined, the
+    // old files of its name (or of the name its link points to) stay.
+    void Keep(const QString &keptPath);
+    // Moves aside the file of each old path (trimmed) that no kept path
+    // names. A file already missing, or moved for an earlier path, counts as
+    // gone. On failure puts back what it moved and sets *error to
+    // "<path>: <reason>".
+    bool MoveAside(const QStringList &oldPaths, QString *error);
     // Puts every moved file back; on failure *error has a line
     // "<path>: <reason>" for each file left aside.
     bool PutBack(QString *error);
@@ -30,9 +34,14 @@ public:
     // <reason>" for each file that stays.
     bool DeleteMoved(QString *error);
 
-    int movedCount() const { return int(m_moved.size()); }
-
 private:
-    // (the path, the path aside), as the system spells them.
-    std::vector<std::pair<QByteArray, QByteArray>> m_moved;
+    bool isKept(const QString &path, const FileIdentity::Identity &id) const;
+
+    // The files that kept records name, by device and inode.
+    QSet<std::pair<quint64, quint64>> m_keptFiles;
+    // The names (case folded) of kept files that could not be examined.
+    QSet<QString> m_unexaminedNames;
+    // The old paths, and which of them were moved aside.
+    QStringList m_paths;
+    std::vector<int> m_moved;
 };

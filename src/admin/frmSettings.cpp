@@ -281,9 +281,9 @@ bool frmSettings::PurgeOldRecords(const QDate &cutoff, bool withFiles, int *coun
     // A file that a kept record still names stays; a file that is already
     // gone (or went for an earlier record) counts as deleted. The files go
     // only once the rows' deletion has committed.
-    QStringList kept;
     OldRecordFiles files;
-    if (!OldRecords::ReadKeptPaths(cutoff, &kept, error) || !files.MoveAside(paths, kept, error))
+    if (!OldRecords::ReadKeptPaths(cutoff, [&files](const QString &path) { files.Keep(path); }, error)
+        || !files.MoveAside(paths, error))
         return false;
     if (!OldRecords::Delete(cutoff, error) || !gConnection->commitTrans(error)) {
         QString left;

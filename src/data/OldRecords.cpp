@@ -6,14 +6,14 @@
 namespace OldRecords {
 
 namespace {
-bool readPaths(const QString &sql, const QDate &cutoff, QStringList *paths, QString *error)
+bool readPaths(const QString &sql, const QDate &cutoff, const std::function<void(const QString &)> &each,
+               QString *error)
 {
-    paths->clear();
     RecordSet rs;
     if (!rs.open(gConnection, sql, {cutoff}, error))
         return false;
     while (rs.next())
-        paths->append(TrimSpaces(rs.value(0).toString()));
+        each(TrimSpaces(rs.value(0).toString()));
     if (!rs.readError().isEmpty()) {
         *error = rs.readError();
         return false;
@@ -26,8 +26,15 @@ bool Begin(QString *error)
 {
     if (!gConnection->beginSave(QStringLiteral("Tavelin"), error))
         return false;
-    if (gConnection->isPostgres()
-        && !gConnection->execute(QStringLiteral("SET LOCAL idle_in_transaction_session_timeout = 0"), {}, error)) {
+    // PostgreSQL: for this transaction only. SQLite: the deletion changes
+    // pages all over the table and its indexes; a page cache of 64 MiB holds
+    // those of a few hundred thousand records, so that each is written once,
+    // at the commit, not again and again as the cache overflows (for this
+    // connection only, which goes at the end of the purge).
+    const QString setting = gConnection->isPostgres()
+        ? QStringLiteral("SET LOCAL idle_in_transaction_session_timeout = 0")
+        : QStringLiteral("PRAGMA cache_size = -65536");
+    if (!gConnection->execute(setting, {}, error)) {
         gConnection->rollbackTrans();
         return false;
     }
@@ -36,15 +43,16 @@ bool Begin(QString *error)
 
 bool ReadPaths(const QDate &cutoff, QStringList *paths, QString *error)
 {
+    paths->clear();
     return readPaths(QStringLiteral("SELECT FilePath FROM Tavelin WHERE DocDate < ? ORDER BY DocDate, IndexID"), cutoff,
-                     paths, error);
+                     [paths](const QString &path) { paths->append(path); }, error);
 }
 
-bool ReadKeptPaths(const QDate &cutoff, QStringList *paths, QString *error)
+bool ReadKeptPaths(const QDate &cutoff, const std::function<void(const QString &)> &each, QString *error)
 {
     // Every row that the deletion leaves, a row without a date included.
     return readPaths(QStringLiteral("SELECT FilePath FROM Tavelin WHERE NOT (DocDate < ?) OR DocDate IS NULL"), cutoff,
-                     paths, error);
+                     each, error);
 }
 
 int Count(const QDate &cutoff)

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The index records dated before a cut-off day (DocDate strictly earlier than
 // that day), for the purge of old records. Everything runs on gConnection,
@@ -17,8 +18,9 @@ bool Begin(QString *error);
 // The file path of every such record, trimmed, oldest first.
 bool ReadPaths(const QDate &cutoff, QStringList *paths, QString *error);
 
-// The file path of every record that the purge keeps, trimmed.
-bool ReadKeptPaths(const QDate &cutoff, QStringList *paths, QString *error);
+// Calls each with the file path of every record that the purge keeps,
+// trimmed.
+bool ReadKeptPaths(const QDate &cutoff, const std::function<void(const QString &)> &each, QString *error);
 
 // The number of such records through GetFieldValue, which shows its own
 // error; 0 when the count cannot be read.
