@@ -14,6 +14,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
+#include "platform/TextBoxes.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -263,13 +264,12 @@ bool frmIndexDocument::ReadRecord(int id, bool *found, QString *)
     };
     // A loaded text shows its beginning; the path shows its end, the file's
     // name, as after Browse.
-    auto setText = [&](QLineEdit *edit, const char *column) {
+    auto setText = [&](QWidget *edit, const char *column) {
         const QVariant v = rs.value(QString::fromLatin1(column));
         if (v.isNull())
             return;
-        edit->setText(TrimSpaces(v.toString()));
-        if (edit != ui->txtFilePath)
-            edit->setCursorPosition(0);
+        SetStoredText(edit, TrimSpaces(v.toString()),
+                      edit == ui->txtFilePath ? ShownFrom::End : ShownFrom::Beginning);
     };
 
     setDate(ui->dtpDocDate, "DocDate");
@@ -283,9 +283,7 @@ bool frmIndexDocument::ReadRecord(int id, bool *found, QString *)
     setText(ui->txtFilePath, "FilePath");
     setCombo(ui->cboFile, "FileID");
     setText(ui->txtBookmark, "Bookmark");
-    const QVariant remarks = rs.value(QStringLiteral("Remarks"));
-    if (!remarks.isNull())
-        ui->txtRemarks->setPlainText(TrimSpaces(remarks.toString()));
+    setText(ui->txtRemarks, "Remarks");
     rs.close();
     return true;
 }
