@@ -69,25 +69,22 @@ const char *const kSeeded[] = {"Zeta",  "Ärztekammer", "apfel", "Жуков", "
 
 void seedNames(Fixture &f)
 {
-    const struct
-    {
-        const char *sql;
-    } tables[] = {
-        {"INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (?, ?, 1)"},
-        {"INSERT INTO DocumentCategory (CatID, DocCategory, UpdatedBy) VALUES (?, ?, 1)"},
-        {"INSERT INTO DocumentSubCategory (SubCatID, CatID, SubCategory, UpdatedBy) VALUES (?, 1, ?, 1)"},
-        {"INSERT INTO DocumentChildCategory (ChildCatID, CatID, SubCatID, ChildCategory, UpdatedBy) "
-         "VALUES (?, 1, 1, ?, 1)"},
-        {"INSERT INTO \"File\" (FileID, FileNumber, Particulars, UpdatedBy) VALUES (?, ?, '', 1)"},
-        {"INSERT INTO \"References\" (RefID, RefName, Particulars, OnlineLink, UpdatedBy) "
-         "VALUES (?, ?, '', 'https://example.org/', 1)"},
-        {"INSERT INTO Contacts (ContactID, FullName, UpdatedBy) VALUES (?, ?, 1)"},
+    const char *const inserts[] = {
+        "INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (?, ?, 1)",
+        "INSERT INTO DocumentCategory (CatID, DocCategory, UpdatedBy) VALUES (?, ?, 1)",
+        "INSERT INTO DocumentSubCategory (SubCatID, CatID, SubCategory, UpdatedBy) VALUES (?, 1, ?, 1)",
+        "INSERT INTO DocumentChildCategory (ChildCatID, CatID, SubCatID, ChildCategory, UpdatedBy) "
+        "VALUES (?, 1, 1, ?, 1)",
+        "INSERT INTO \"File\" (FileID, FileNumber, Particulars, UpdatedBy) VALUES (?, ?, '', 1)",
+        "INSERT INTO \"References\" (RefID, RefName, Particulars, OnlineLink, UpdatedBy) "
+        "VALUES (?, ?, '', 'https://example.org/', 1)",
+        "INSERT INTO Contacts (ContactID, FullName, UpdatedBy) VALUES (?, ?, 1)",
     };
     int key = 0;
     for (const char *name : kSeeded) {
         ++key;
-        for (const auto &t : tables)
-            QVERIFY2(f.exec(QString::fromLatin1(t.sql), {key, QString::fromUtf8(name)}), qPrintable(f.lastError));
+        for (const char *insert : inserts)
+            QVERIFY2(f.exec(QString::fromLatin1(insert), {key, QString::fromUtf8(name)}), qPrintable(f.lastError));
         QVERIFY2(f.exec("INSERT INTO Logins (UserID, UserName, Password, \"View\", \"Save\", Modify, UpdatedBy) "
                         "VALUES (?, ?, 'x', 0, 0, 1, 1)",
                         {key, ScrambleText(QString::fromUtf8(name))}),
@@ -292,13 +289,14 @@ void TestTextComparison::longNames_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("nameBox");
     QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("nameColumn");
     QTest::addColumn<QString>("insert"); // a row with key 2 and a bound name
     QTest::addColumn<QString>("duplicate");
-    QTest::newRow("reference") << "frmReferences" << "txtRefName" << "\"References\""
+    QTest::newRow("reference") << "frmReferences" << "txtRefName" << "\"References\"" << "RefName"
                                << "INSERT INTO \"References\" (RefID, RefName, Particulars, OnlineLink, UpdatedBy) "
                                   "VALUES (2, ?, '', 'x', 1)"
                                << "Duplicate Reference details not allowed.";
-    QTest::newRow("contact") << "frmImpContacts" << "txtName" << "Contacts"
+    QTest::newRow("contact") << "frmImpContacts" << "txtName" << "Contacts" << "FullName"
                              << "INSERT INTO Contacts (ContactID, FullName, UpdatedBy) VALUES (2, ?, 1)"
                              << "Duplicate Contact details not allowed.";
 }
@@ -308,6 +306,7 @@ void TestTextComparison::longNames()
     QFETCH(QString, window);
     QFETCH(QString, nameBox);
     QFETCH(QString, table);
+    QFETCH(QString, nameColumn);
     QFETCH(QString, insert);
     QFETCH(QString, duplicate);
 
@@ -315,18 +314,14 @@ void TestTextComparison::longNames()
     Fixture::setUser(1, "Modify");
     // Letters at random: the database cannot compress the name into less room.
     const QString name = randomLetters(3000);
+    const QString names = QString("SELECT %1 FROM %2").arg(nameColumn, table);
     QCOMPARE(saveNew(f, qPrintable(window), qPrintable(nameBox), name), QString("Saved Successfully."));
-    QCOMPARE(f.rows("SELECT * FROM " + table).size(), 1);
-    QCOMPARE(f.scalar("SELECT count(*) FROM " + table + " WHERE " + (table == "Contacts" ? "FullName" : "RefName")
-                      + " = ?",
-                      {name})
-                 .toInt(),
-             1);
+    QCOMPARE(f.rows(names), QList<QVariantList>{{name}});
     // The same name in other letter case: the window's duplicate message,
     // and the database itself refuses it.
     QCOMPARE(saveNew(f, qPrintable(window), qPrintable(nameBox), name.toLower()), duplicate);
     QVERIFY(!f.exec(insert, {name.toUpper()}));
-    QCOMPARE(f.rows("SELECT * FROM " + table).size(), 1);
+    QCOMPARE(f.rows(names), QList<QVariantList>{{name}});
 }
 
 QTEST_MAIN(TestTextComparison)
