@@ -215,6 +215,10 @@ LaidOut layOut(const Layout &layout, const Data &data); // copies the rows
 // drawn in device pixels at `scale` pixels per point from `origin`.
 void paintPage(QPainter &painter, const Page &page, qreal scale, const QPointF &origin = QPointF());
 
+// How many texts have been broken into lines so far in this run: each a
+// paragraph too wide for its box, shaped whole, the costly part of a layout.
+qint64 breakCount();
+
 // Writes the report as a PDF file; false with *error when it cannot.
 bool writePdf(const LaidOut &report, const QString &fileName, QString *error);
 
