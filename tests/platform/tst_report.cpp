@@ -8,8 +8,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 using namespace Report;
 
@@ -71,6 +74,7 @@ private slots:
     void packedValues_data();
     void packedValues();
     void previewIsOnePerReportAndSavesPdf();
+    void previewPageLabelAndKeys();
 };
 
 void TestReport::cleanup()
@@ -436,6 +440,47 @@ void TestReport::previewIsOnePerReportAndSavesPdf()
     ReportPreview::present(layOut(l, rows(1)));
     QCOMPARE(got.size(), 1);
     QVERIFY(!ReportPreview::openWindow("rptSample"));
+}
+
+void TestReport::previewPageLabelAndKeys()
+{
+    const LaidOut report = layOut(sampleLayout(), rows(600));
+    const int n = int(report.pages.size());
+    QVERIFY(n > 8);
+    ReportPreview::present(report);
+    ReportPreview::Window *w = ReportPreview::openWindow("rptSample");
+    QVERIFY(w);
+    auto *view = w->findChild<ReportPreview::PageView *>("pageView");
+    auto *label = w->findChild<QLabel *>("lblPage");
+    QVERIFY(view && label);
+    QTRY_VERIFY(view->hasFocus()); // the keys the user presses reach the pages
+    view->setZoom(0.25); // several pages in view at once
+    QScrollBar *bar = view->verticalScrollBar();
+    const qreal pageStep = report.page.fullRect(QPageLayout::Point).height() * view->zoom() + 16;
+    QVERIFY(view->viewport()->height() > 2 * pageStep);
+    QVERIFY(bar->maximum() > 0);
+    const QString last = QString("Page %1 of %1").arg(n);
+
+    // What the user does, and the page the label then names.
+    const struct
+    {
+        const char *step;
+        std::function<void()> act;
+        QString shown;
+    } steps[] = {
+        {"opened", [] {}, QString("Page 1 of %1").arg(n)},
+        {"End", [&] { QTest::keyClick(view, Qt::Key_End); }, last},
+        {"Home", [&] { QTest::keyClick(view, Qt::Key_Home); }, QString("Page 1 of %1").arg(n)},
+        {"scrolled to the fourth page", [&] { bar->setValue(qRound(3 * pageStep + 16)); },
+         QString("Page 4 of %1").arg(n)},
+        {"scrolled to the end", [&] { bar->setValue(bar->maximum()); }, last},
+        {"End again", [&] { QTest::keyClick(view, Qt::Key_End); }, last},
+    };
+    for (const auto &s : steps) {
+        s.act();
+        QVERIFY2(label->text() == s.shown, qPrintable(QString("%1: %2").arg(s.step, label->text())));
+    }
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(TestReport)
