@@ -179,7 +179,7 @@ struct Prepared
             for (int kk = 0; kk < k; ++kk) {
                 const int j = order[kk];
                 const QRectF rj = s.elements[j].rect.normalized();
-                if (rj.bottom() <= r.top() + 0.01 && overlapsHorizontally(rj, r))
+                if (rj.bottom() <= r.top() + 0.01 && (s.wholeLines || overlapsHorizontally(rj, r)))
                     above[i] << j;
             }
             if (e.kind == Element::Line)

@@ -66,6 +66,10 @@ struct Section
     QString name;
     qreal height = 0;
     QList<Element> elements;
+    // A box that grows pushes down what lies below it in the same columns;
+    // with wholeLines, everything below it, so that boxes side by side on a
+    // line move down together.
+    bool wholeLines = false;
 };
 
 struct Layout
