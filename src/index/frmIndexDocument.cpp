@@ -207,8 +207,8 @@ void frmIndexDocument::FillListView()
     }
     // The old rows go before the new ones come.
     m_listModel->clear();
-    m_listModel->fill(rs);
-    const QString readError = rs.readError();
+    const QString failure = m_listModel->fill(rs);
+    const QString readError = failure.isEmpty() ? rs.readError() : failure;
     rs.close();
     if (!readError.isEmpty())
         Msg::critical(readError);
