@@ -20,6 +20,7 @@
 #include <QtTest>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <sys/resource.h>
 #include <thread>
@@ -888,26 +889,27 @@ void TestFrmSettings::purgeLosesNoFile()
     QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Please wait. Processing 4 records...."));
 }
 
-// Sleeps each time the label is painted with the progress text.
-class SlowProgress : public QObject
+// Runs work each time the label is painted with the progress text: inside
+// the purge's transaction.
+class WhileInProgress : public QObject
 {
 public:
-    explicit SlowProgress(QLabel *label, int milliseconds)
+    WhileInProgress(QLabel *label, std::function<void()> work)
         : m_label(label)
-        , m_milliseconds(milliseconds)
+        , m_work(std::move(work))
     {
         label->installEventFilter(this);
     }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && m_label->text().startsWith(QLatin1String("Please wait")))
-            QThread::msleep(m_milliseconds);
+            m_work();
         return false;
     }
 
 private:
     QLabel *m_label;
-    int m_milliseconds;
+    std::function<void()> m_work;
 };
 
 void TestFrmSettings::purgeOutlastsIdleLimit()
@@ -933,9 +935,21 @@ void TestFrmSettings::purgeOutlastsIdleLimit()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     control<QCheckBox>(&w, "chkFiles")->setChecked(true);
-    SlowProgress slow(control<QLabel>(&w, "lblProcess"), 1000);
+    // The purge's own setting, whatever the connection's; then idle longer
+    // than the server's limit.
+    QString during;
+    WhileInProgress idle(control<QLabel>(&w, "lblProcess"), [&during] {
+        RecordSet rs;
+        QString error;
+        if (rs.open(gConnection, QStringLiteral("SELECT current_setting('idle_in_transaction_session_timeout')"), {},
+                    &error)
+            && rs.next())
+            during = rs.value(0).toString();
+        QThread::msleep(1000);
+    });
     press(&w, "cmdDelete");
 
+    QCOMPARE(during, QStringLiteral("0"));
     QCOMPARE(f.takeTexts(), QStringList{Question});
     QCOMPARE(keptIds(f), QStringLiteral("2"));
     QVERIFY(!QFile::exists(file));
