@@ -47,7 +47,7 @@ frmDataBackup::~frmDataBackup() = default;
 
 void frmDataBackup::Form_Load()
 {
-    ui->txtPath->setText(Env::programPath(QStringLiteral("Database/Backup")));
+    ui->txtPath->setText(DbSettings::load().backupFolder());
 }
 
 void frmDataBackup::EscapePressed() { cmd_Click(); }
@@ -69,7 +69,7 @@ void frmDataBackup::DatabaseNotFound()
 
 void frmDataBackup::cmdBrowse_Click()
 {
-    ui->txtPath->setText(BrowseForFolder(Env::programPath(QStringLiteral("Backup")), nullptr,
+    ui->txtPath->setText(BrowseForFolder(DbSettings::load().backupFolder(), nullptr,
                                          QStringLiteral("Select folder to Backup your database.")));
     const QString path = TrimSpaces(ui->txtPath->text());
     if (!path.isEmpty() && path.endsWith(QLatin1Char('/')))

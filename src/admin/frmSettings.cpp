@@ -22,7 +22,7 @@
 
 namespace {
 // The viewer kinds in the order of their boxes and Browse buttons (cmd_2..cmd_5).
-const char *const kKinds[] = {"Image", "Word", "Excel", "PDF"};
+const auto &kKinds = AppSettings::ViewerKinds;
 
 // Where the Browse dialog starts: the system's folder of programs.
 const char *const kProgramFolder = "/usr/bin";

@@ -316,7 +316,7 @@ void frmSearchDocument::lstList_DblClick()
         return;
     }
     QString error;
-    if (!Launcher::start(program, {path}, &error))
+    if (!Launcher::openFile(program, path, &error))
         Msg::critical(error);
 }
 

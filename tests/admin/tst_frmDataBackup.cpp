@@ -6,6 +6,7 @@
 #include "data/Connection.h"
 #include "data/DatabaseFile.h"
 #include "data/TavelinDE.h"
+#include "platform/Environment.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -165,6 +166,8 @@ class TestDataBackup : public QObject
 private slots:
     void cleanup();
     void opens();
+    void defaultFolder_data();
+    void defaultFolder();
     void browse_data();
     void browse();
     void notFound_data();
@@ -213,6 +216,32 @@ void TestDataBackup::opens()
     QVERIFY(f.messages.isEmpty());
 }
 
+void TestDataBackup::defaultFolder_data()
+{
+    QTest::addColumn<QString>("file"); // the stored database file; empty: none stored
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("the default database") << "" << "data/Database/Backup";
+    QTest::newRow("a database set elsewhere") << "/srv/office/Tavelin.db" << "/srv/office/Backup";
+}
+
+// The backup folder beside the database file is shown, and the folder
+// dialog starts there too; the program's folder plays no part.
+void TestDataBackup::defaultFolder()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, folder);
+    Fixture f(false);
+    Env::setDataFolder(f.folder() + QStringLiteral("/data"));
+    if (!file.isEmpty())
+        AppSettings::setValue(QStringLiteral("Database/File"), file);
+    const QString expected = folder.startsWith(QLatin1Char('/')) ? folder : f.folder() + QLatin1Char('/') + folder;
+    BackupWindow b;
+    QCOMPARE(b.path->text(), expected);
+    f.nextFolder.clear();
+    press(&b.w, "cmdBrowse");
+    QCOMPARE(f.lastDialogStart, expected);
+}
+
 void TestDataBackup::browse_data()
 {
     QTest::addColumn<QString>("chosen");
@@ -231,7 +260,7 @@ void TestDataBackup::browse()
     BackupWindow b;
     f.nextFolder = chosen;
     press(&b.w, "cmdBrowse");
-    QCOMPARE(f.lastDialogStart, f.folder() + QStringLiteral("/Backup"));
+    QCOMPARE(f.lastDialogStart, f.folder() + QStringLiteral("/Database/Backup"));
     QCOMPARE(f.lastDialogTitle, QStringLiteral("Select folder to Backup your database."));
     QCOMPARE(b.path->text(), shown);
     if (shown.isEmpty()) {

@@ -568,6 +568,7 @@ static int workstation(int argc, char **argv)
     const QString folder = qEnvironmentVariable("TAVELIN_WORKSTATION");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder + QStringLiteral("/settings"));
     Env::setProgramFolder(folder);
+    Env::setDataFolder(folder);
     QString message;
     Msg::setHandler([&message](const QString &text, Msg::Icon, Msg::Buttons) {
         message += text;

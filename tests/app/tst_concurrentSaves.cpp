@@ -53,6 +53,7 @@ int runWorkstation(int argc, char *argv[])
     const QString dir = qEnvironmentVariable("TAVELIN_WORKSTATION_DIR");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir + QStringLiteral("/settings"));
     Env::setProgramFolder(dir);
+    Env::setDataFolder(dir);
     gUserID = 1;
     gUserRights = QStringLiteral("Modify");
     QMap<QString, int> messages;
