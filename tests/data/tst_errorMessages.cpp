@@ -9,6 +9,7 @@
 #include "data/RowReader.h"
 #include "index/frmIndexDocument.h"
 #include "index/frmSearchDocument.h"
+#include "lists/frmFile.h"
 #include "platform/NullableDatePicker.h"
 
 #include <QCheckBox>
@@ -146,10 +147,12 @@ void TestErrorMessages::windows_data()
     QTest::newRow("print copy") << "print" << "ALTER TABLE PrintSearchResult RENAME COLUMN Bookmark TO Bookmark2"
                                 << "table PrintSearchResult has no column named Bookmark"
                                 << "column \"bookmark\" of relation \"printsearchresult\" does not exist";
+    QTest::newRow("file list report") << "file list" << "ALTER TABLE \"File\" RENAME COLUMN FileNumber TO FileNumber2"
+                                      << "no such column: FileNumber" << "column \"filenumber\" does not exist";
 }
 
-// The lists and the print copy read and write through the database's own
-// libraries: their failures read as every other failure does.
+// The lists, the reports and the print copy read and write through the
+// database's own libraries: their failures read as every other failure does.
 void TestErrorMessages::windows()
 {
     QFETCH(QString, action);
@@ -163,6 +166,11 @@ void TestErrorMessages::windows()
         frmIndexDocument w;
         QVERIFY2(f.exec(alter), qPrintable(f.lastError));
         press(&w, 1);
+    } else if (action == "file list") {
+        frmFile w;
+        QVERIFY2(f.exec(alter), qPrintable(f.lastError));
+        press(&w, 4);
+        QCOMPARE(f.reports.size(), 0);
     } else {
         frmSearchDocument w;
         if (action == "print") {
