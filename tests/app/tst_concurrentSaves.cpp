@@ -6,6 +6,8 @@
 // TAVELIN_SAVES sets the saves per process (default 100).
 #include "common/Fixture.h"
 
+#include "admin/frmLoginDetails.h"
+#include "contacts/frmPersonal.h"
 #include "data/Connection.h"
 #include "data/DbSettings.h"
 #include "data/GenMod.h"
@@ -105,6 +107,7 @@ private slots:
     void twoWorkstations();
     void uniqueKeyRefusalShowsDuplicateMessage();
     void sessionTimeouts();
+    void lockWaitGivesUp_data();
     void lockWaitGivesUp();
     void frozenWorkstationIsEnded();
 };
@@ -241,11 +244,26 @@ void TestConcurrentSaves::sessionTimeouts()
     CloseConnection();
 }
 
+void TestConcurrentSaves::lockWaitGivesUp_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("saveButton");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("document types") << "type" << "DocumentType" << "cmd_2" << "Saved Successfully.";
+    QTest::newRow("users") << "users" << "Logins" << "cmd_2" << "Saved Successfully.";
+    QTest::newRow("personal details") << "personal" << "Personal" << "cmd_1" << "Saved successfully.";
+}
+
 // Another workstation holds the table's lock longer than a save waits: the
 // save says so in plain words, keeps the input, and succeeds once the lock
 // is free.
 void TestConcurrentSaves::lockWaitGivesUp()
 {
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    QFETCH(QString, saveButton);
+    QFETCH(QString, saved);
     Fixture f;
     CommandTimeout::setMilliseconds(1000);
     const auto restore = qScopeGuard([] { CommandTimeout::setMilliseconds(0); });
@@ -255,24 +273,36 @@ void TestConcurrentSaves::lockWaitGivesUp()
     // Busy in its save, not idle: the server does not end its session.
     if (f.isPostgres())
         QVERIFY2(other.execute("SET idle_in_transaction_session_timeout = 0", {}, &error), qPrintable(error));
-    QVERIFY2(other.beginSave("DocumentType", &error), qPrintable(error));
+    QVERIFY2(other.beginSave(table, &error), qPrintable(error));
 
     Fixture::setUser(1, "Modify");
-    frmDocType w;
-    auto *name = control<QLineEdit>(&w, "txtDocType");
+    std::unique_ptr<QWidget> w;
+    QLineEdit *name = nullptr;
+    if (window == "type") {
+        w = std::make_unique<frmDocType>();
+        name = control<QLineEdit>(w.get(), "txtDocType");
+    } else if (window == "users") {
+        w = std::make_unique<frmLoginDetails>();
+        name = control<QLineEdit>(w.get(), "txtUserName");
+        control<QLineEdit>(w.get(), "txtPassword")->setText("pw");
+    } else {
+        w = std::make_unique<frmPersonal>();
+        name = control<QLineEdit>(w.get(), "txtName");
+    }
     name->setText("Invoice");
-    press(&w, 2);
+    press(w.get(), saveButton);
     const auto shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].text, kLockWait);
     QCOMPARE(shown[0].icon, Msg::Icon::Exclamation);
     QCOMPARE(name->text(), QString("Invoice"));
+    QCOMPARE(f.scalar("SELECT count(*) FROM " + table).toInt(), 0);
     QVERIFY(!gConnection);
 
     QVERIFY2(other.commitTrans(&error), qPrintable(error));
-    press(&w, 2);
-    QCOMPARE(f.takeTexts(), QStringList{"Saved Successfully."});
-    QCOMPARE(f.rows("SELECT TypeID, DocType FROM DocumentType"), (QList<QVariantList>{{1, "Invoice"}}));
+    press(w.get(), saveButton);
+    QCOMPARE(f.takeTexts(), QStringList{saved});
+    QCOMPARE(f.scalar("SELECT count(*) FROM " + table).toInt(), 1);
 }
 
 // A workstation that freezes inside its save: the server ends its session,
