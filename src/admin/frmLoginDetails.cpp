@@ -7,6 +7,7 @@
 #include "data/Passwords.h"
 #include "data/Rights.h"
 #include "platform/MessageBox.h"
+#include "platform/TextBoxes.h"
 #include "platform/PasswordBox.h"
 
 #include <QMouseEvent>
@@ -99,7 +100,7 @@ bool frmLoginDetails::ReadRecord(int id, bool *found, QString *error)
     *found = rs.next();
     if (!*found)
         return true;
-    ui->txtUserName->setText(ScrambleText(TrimSpaces(rs.value(0).toString())));
+    SetStoredText(ui->txtUserName, ScrambleText(TrimSpaces(rs.value(0).toString())));
     // The stored password is a hash and is never shown: the box stays empty,
     // and a save with an empty box keeps the stored password.
     ui->txtPassword->clear();

@@ -51,7 +51,10 @@ void EditorWindow::EscapePressed()
 void EditorWindow::cmd_Click(int index)
 {
     switch (index) {
-    case 0: ResetForm(); break;
+    case 0:
+        ResetForm();
+        FocusFirstTextBox();
+        break;
     case 1: ShowList(); break;
     case 2: SaveRecord(); break;
     case 3: CloseWindow(); break;
@@ -227,6 +230,7 @@ void EditorWindow::SaveRecord()
     CloseConnection();
     Msg::information(QStringLiteral("Saved Successfully."));
     ResetForm();
+    FocusFirstTextBox();
 }
 
 bool EditorWindow::insertRow(const QString &sql, const QVariantList &params, QString *error)
