@@ -149,7 +149,10 @@ void frmSearchDocument::EscapePressed()
 void frmSearchDocument::cmd_Click(int index)
 {
     switch (index) {
-    case 0: ResetForm(); break;
+    case 0:
+        ResetForm();
+        FocusFirstTextBox();
+        break;
     case 1: CloseWindow(); break;
     case 2: PrintList(); break;
     default: break;

@@ -615,7 +615,7 @@ void TestDataBackup::repairBusy()
     const QList<RecordedMessage> shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].icon, Msg::Icon::Critical);
-    QVERIFY2(shown[0].text.contains(QLatin1String("locked")), qPrintable(shown[0].text));
+    QCOMPARE(shown[0].text, QStringLiteral("Another user is saving at the moment. Please try again."));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(fileHash(file), before);
     QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Tavelin")).toInt(), 1000);
