@@ -24,7 +24,6 @@
 namespace DatabaseFile {
 namespace {
 
-int g_busyTimeout = 100000;
 QAtomicInteger<quint64> g_counter;
 
 // A connection of its own to the file, read-write without creating, with the
@@ -54,7 +53,7 @@ public:
         QUrl url = QUrl::fromLocalFile(file);
         url.setQuery(QStringLiteral("mode=rw"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(g_busyTimeout));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(CommandTimeout::milliseconds()));
         if (!db.open()) {
             *error = describeError(db.lastError());
             return false;
@@ -187,8 +186,6 @@ bool integrityCheck(FileConnection &connection, Findings *findings, QString *err
 
 
 } // namespace
-
-void setBusyTimeout(int milliseconds) { g_busyTimeout = milliseconds; }
 
 BackupResult Backup(const QString &database, const QString &folder, QString *error)
 {

@@ -3,12 +3,10 @@
 
 // Work on the SQLite database file itself rather than through the program's
 // connection: a consistent copy of it, and its check and compaction in place.
-// Each step opens a connection of its own to the file and closes it again.
+// Each step opens a connection of its own to the file and closes it again,
+// and waits for another connection's write to end as long as the command
+// time-out allows (CommandTimeout).
 namespace DatabaseFile {
-
-// How long a step waits for another connection's write to the file to end
-// before it gives up (default: the command time-out of 100 seconds).
-void setBusyTimeout(int milliseconds);
 
 // The name of the copy in the backup folder.
 inline constexpr char BackupName[] = "Backup.db";

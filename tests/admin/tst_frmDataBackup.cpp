@@ -237,7 +237,7 @@ private slots:
     void repairIndexesAndMore();
 };
 
-void TestDataBackup::cleanup() { DatabaseFile::setBusyTimeout(100000); }
+void TestDataBackup::cleanup() { CommandTimeout::setMilliseconds(0); }
 
 void TestDataBackup::opens()
 {
@@ -609,7 +609,7 @@ void TestDataBackup::repairBusy()
     other->write("BEGIN IMMEDIATE;\n");
     QTRY_VERIFY_WITH_TIMEOUT(writeLocked(file), 10000);
 
-    DatabaseFile::setBusyTimeout(300);
+    CommandTimeout::setMilliseconds(300);
     BackupWindow b;
     press(&b.w, "cmdRepair");
     const QList<RecordedMessage> shown = f.takeMessages();
