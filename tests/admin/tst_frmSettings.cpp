@@ -923,13 +923,10 @@ void TestFrmSettings::purgeOutlastsIdleLimit()
     QVERIFY(makeFile(file));
     addRecord(f, 1, QDate(2008, 1, 1), file);
     addRecord(f, 2, QDate(2011, 1, 1), f.folder() + QStringLiteral("/docs/b.pdf"));
-    QVERIFY2(f.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I SET "
-                                   "idle_in_transaction_session_timeout = 300', current_database()); END $$")),
-             qPrintable(f.lastError));
-    const auto reset = qScopeGuard([&f] {
-        f.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I RESET "
-                              "idle_in_transaction_session_timeout', current_database()); END $$"));
-    });
+    // The program's connections end a session idle inside a transaction
+    // after 30 % of the command time-out: 300 ms here.
+    CommandTimeout::setMilliseconds(1000);
+    const auto restore = qScopeGuard([] { CommandTimeout::setMilliseconds(0); });
     Fixture::setUser(1, QStringLiteral("Modify"));
     frmSettings w;
     w.show();
