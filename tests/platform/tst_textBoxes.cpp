@@ -170,6 +170,8 @@ class TestTextBoxes : public QObject
 private slots:
     void lineEdit_data();
     void lineEdit();
+    void storedTextEdits_data();
+    void storedTextEdits();
     void pasteAndSetText();
     void multiLineBoxesDropNul();
     void windowStoresWholeCharacters();
@@ -213,6 +215,43 @@ void TestTextBoxes::lineEdit()
         box->insert(typed.mid(i, pair ? 2 : 1));
         i += pair ? 1 : 0;
     }
+    QCOMPARE(box->text(), expected);
+}
+
+void TestTextBoxes::storedTextEdits_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("stored"); // longer than the limit
+    QTest::addColumn<int>("deleted");    // characters taken from its end first
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    const QString a4 = QString(4, 'a');
+    QTest::newRow("emoji in a deleted place") << 2 << a4 + "a" << 1 << Emoji << a4 + Emoji;
+    QTest::newRow("no more than was loaded") << 2 << a4 + "a" << 1 << Emoji + Emoji << a4 + Emoji;
+    QTest::newRow("emojis in place of letters") << 3 << a4 << 4 << Emoji + Emoji + Emoji + Emoji + Emoji
+                                                << Emoji + Emoji + Emoji + Emoji;
+}
+
+// A loaded text longer than the limit keeps its length in characters: the
+// places deleted may be typed again with any characters, each one whole.
+void TestTextBoxes::storedTextEdits()
+{
+    QFETCH(int, limit);
+    QFETCH(QString, stored);
+    QFETCH(int, deleted);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    QWidget window;
+    auto *box = new QLineEdit(&window);
+    box->setMaxLength(limit);
+    ApplyTextLimits(&window);
+    SetStoredText(box, stored);
+    QCOMPARE(box->text(), stored);
+    box->end(false);
+    for (int i = 0; i < deleted; ++i)
+        box->backspace();
+    for (int i = 0; i + 1 < typed.size(); i += 2) // one emoji at a time, as the keyboard delivers it
+        box->insert(typed.mid(i, 2));
     QCOMPARE(box->text(), expected);
 }
 
