@@ -192,9 +192,10 @@ void frmSettings::SaveSettings()
         QString error;
         if (!gConnection->beginSave(QStringLiteral("FieldCaptions"), &error) || !ReplaceFieldCaptions(texts, &error)
             || !gConnection->commitTrans(&error)) {
+            const bool lockWait = gConnection->lastFailureWasLockWait();
             gConnection->rollbackTrans();
             CloseConnection();
-            Msg::critical(error);
+            Msg::show(error, lockWait ? Msg::Icon::Exclamation : Msg::Icon::Critical);
             return;
         }
         CloseConnection();

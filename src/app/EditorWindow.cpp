@@ -171,20 +171,28 @@ void EditorWindow::SaveRecord()
         return;
     if (!ValidateFields())
         return;
+    QString error;
+    if (!PrepareSave(&error)) {
+        Msg::critical(error);
+        return;
+    }
     // 3. Open, 4. begin.
     if (!OpenConnection())
         return;
-    QString error;
     auto fail = [&] {
         // A unique key that refused the row: another workstation saved the
         // same name meanwhile.
         const bool duplicate = gConnection && gConnection->lastFailureWasDuplicate()
             && !DuplicateMessage().isEmpty();
+        // Another workstation held the lock for longer than a save waits.
+        const bool lockWait = gConnection && gConnection->lastFailureWasLockWait();
         if (gConnection)
             gConnection->rollbackTrans();
         CloseConnection();
         if (duplicate)
             Msg::exclamation(DuplicateMessage());
+        else if (lockWait)
+            Msg::exclamation(error);
         else
             Msg::critical(error);
     };
@@ -258,7 +266,7 @@ bool EditorWindow::NextRecordId(int *id, QString *error)
             return false;
         }
     }
-    if (next > MaxRecordId) {
+    if (next > MaxKey(KeyField())) {
         *error = QStringLiteral("Overflow");
         return false;
     }

@@ -106,9 +106,11 @@ void frmPersonal::SaveRecord()
         return;
     QString error;
     auto fail = [&] {
+        // Another workstation held the lock for longer than a save waits.
+        const bool lockWait = gConnection->lastFailureWasLockWait();
         gConnection->rollbackTrans();
         CloseConnection();
-        Msg::critical(error);
+        Msg::show(error, lockWait ? Msg::Icon::Exclamation : Msg::Icon::Critical);
     };
     if (!gConnection->beginSave(QStringLiteral("Personal"), &error)) {
         fail();

@@ -144,6 +144,7 @@ private slots:
     void noPasswordInTheClear();
     void listAndLoad();
     void failures();
+    void hashedBeforeTheTransaction();
     void twoWorkstations_data();
     void twoWorkstations();
 };
@@ -481,6 +482,28 @@ void TestLoginDetails::failures()
     QCOMPARE(shown.size(), 1);
     QVERIFY(shown[0].text.startsWith(QLatin1String("Database not found !")));
     QCOMPARE(u.password->text(), QStringLiteral("pw"));
+}
+
+// Hashing a password takes a noticeable moment: the save does it before its
+// transaction, so that it holds no lock meanwhile.
+void TestLoginDetails::hashedBeforeTheTransaction()
+{
+    Fixture f;
+    f.addUser(1, "Admin", "secret", 0, 0, 1);
+    Fixture::setUser(1, QStringLiteral("Modify"));
+    UsersWindow u;
+    u.name->setText(QStringLiteral("Carol"));
+    u.password->setText(QStringLiteral("pw"));
+    QStringList hashes; // whether a transaction was open at each hash
+    Passwords::setWatcher([&hashes](Passwords::Work work) {
+        if (work == Passwords::Work::Hash)
+            hashes << ((gConnection && gConnection->inTransaction()) ? QStringLiteral("in") : QStringLiteral("before"));
+    });
+    const auto unwatch = qScopeGuard([] { Passwords::setWatcher({}); });
+    press(&u.w, 2);
+    QCOMPARE(f.takeTexts(), QStringList{Saved});
+    QCOMPARE(hashes, QStringList{QStringLiteral("before")});
+    QVERIFY(Passwords::verify(QStringLiteral("pw"), storedHash(f, 2)));
 }
 
 void TestLoginDetails::twoWorkstations_data()
