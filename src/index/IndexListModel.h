@@ -29,6 +29,9 @@ public:
     // failure the rows read so far stay.
     void fill(RowReader &rs);
 
+    // The statement whose rows fill the list, newest document first.
+    static QString query();
+
     // A date in the list's form: two-digit day, abbreviated month, year.
     static QString formatDate(const QDate &date);
 
