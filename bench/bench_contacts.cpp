@@ -114,13 +114,13 @@ struct Case
 };
 const Case kCases[] = {
     {"refs-list", "Internet References: Edit, list filled and painted",
-     "SELECT RefID, RefName, OnlineLink FROM \"References\" ORDER BY lower(RefName), RefName"},
+     "SELECT RefID, RefName, OnlineLink FROM \"References\" ORDER BY lower(RefName), RefName, RefID"},
     {"contacts-list", "Important Contacts: Edit, list filled and painted",
-     "SELECT ContactID, FullName, Phone, Cell, Email FROM Contacts ORDER BY lower(FullName), FullName"},
+     "SELECT ContactID, FullName, Phone, Cell, Email FROM Contacts ORDER BY lower(FullName), FullName, ContactID"},
     {"refs-report", "Internet References: Print List, report laid out and shown",
-     "SELECT * FROM \"References\" ORDER BY lower(RefName), RefName"},
+     "SELECT * FROM \"References\" ORDER BY lower(RefName), RefName, RefID"},
     {"contacts-report", "Important Contacts: Print List, report laid out and shown",
-     "SELECT * FROM Contacts ORDER BY lower(FullName), FullName"},
+     "SELECT * FROM Contacts ORDER BY lower(FullName), FullName, ContactID"},
 };
 
 void waitEvents()

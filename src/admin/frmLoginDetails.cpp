@@ -86,7 +86,7 @@ void frmLoginDetails::FillRecordList()
     // By the stored form of the name, descending; each entry shows the name
     // in the clear.
     FillUserList(QStringLiteral("UserID, UserName"),
-                 QStringLiteral("Logins ORDER BY casefold(UserName) DESC, UserName DESC"), ui->lstUsers);
+                 QStringLiteral("Logins ORDER BY casefold(UserName) DESC, UserName DESC, UserID DESC"), ui->lstUsers);
 }
 
 bool frmLoginDetails::ReadRecord(int id, bool *found, QString *error)

@@ -248,8 +248,9 @@ bool SearchListEditor::ValidateFields()
 
 bool SearchListEditor::CheckDuplicate(bool *duplicate, QString *error)
 {
+    // The names of these lists have no length limit.
     return NameTaken(m_table.table, m_table.keyColumn, m_table.nameColumn, storedValue(m_boxes.first()), mEditMode,
-                     mRecordID, duplicate, error);
+                     mRecordID, duplicate, error, NameIndex::DigestOnPostgres);
 }
 
 bool SearchListEditor::WriteRecord(QString *error)

@@ -16,7 +16,7 @@ frmImpContacts::frmImpContacts(QWidget *parent)
     setupList({"Contacts", "ContactID", "FullName",
                "SELECT ContactID, FullName, Phone, Cell, Email FROM Contacts",
                "SELECT ContactID, FullName, Phone, Cell, Email FROM Contacts WHERE casefold(FullName)",
-               " ORDER BY casefold(FullName), FullName",
+               " ORDER BY casefold(FullName), FullName, ContactID",
                "SELECT FullName, Add1, Add2, Add3, Phone, Cell, Fax, Email, Remarks FROM Contacts WHERE ContactID = ?",
                "INSERT INTO Contacts (ContactID, FullName, Add1, Add2, Add3, Phone, Cell, Fax, Email, Remarks, "
                "UpdatedBy) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",

@@ -14,7 +14,7 @@ frmReferences::frmReferences(QWidget *parent)
     setupList({"\"References\"", "RefID", "RefName",
                "SELECT RefID, RefName, OnlineLink FROM \"References\"",
                "SELECT RefID, RefName, OnlineLink FROM \"References\" WHERE casefold(RefName)",
-               " ORDER BY casefold(RefName), RefName",
+               " ORDER BY casefold(RefName), RefName, RefID",
                "SELECT RefName, Particulars, OnlineLink FROM \"References\" WHERE RefID = ?",
                "INSERT INTO \"References\" (RefID, RefName, Particulars, OnlineLink, UpdatedBy) "
                "VALUES (?, ?, ?, ?, ?)",

@@ -16,12 +16,14 @@ void CascadeClassification(const QComboBox *above, QComboBox *below, CascadeLeve
     switch (level) {
     case CascadeLevel::SubCategory:
         fields = QStringLiteral("SubCatID, SubCategory");
-        source = byName ? QStringLiteral("DocumentSubCategory WHERE CatID = ? ORDER BY casefold(SubCategory)")
+        source = byName ? QStringLiteral("DocumentSubCategory WHERE CatID = ? "
+                                         "ORDER BY casefold(SubCategory), SubCategory, SubCatID")
                         : QStringLiteral("DocumentSubCategory WHERE CatID = ?");
         break;
     case CascadeLevel::ChildCategory:
         fields = QStringLiteral("ChildCatID, ChildCategory");
-        source = byName ? QStringLiteral("DocumentChildCategory WHERE SubCatID = ? ORDER BY casefold(ChildCategory)")
+        source = byName ? QStringLiteral("DocumentChildCategory WHERE SubCatID = ? "
+                                         "ORDER BY casefold(ChildCategory), ChildCategory, ChildCatID")
                         : QStringLiteral("DocumentChildCategory WHERE SubCatID = ?");
         break;
     }

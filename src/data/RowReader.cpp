@@ -1,5 +1,7 @@
 #include "data/RowReader.h"
 
+#include "data/StoredDay.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -40,22 +42,6 @@ int bind(sqlite3_stmt *stmt, int index, const QVariant &v)
     }
 }
 
-// "yyyy-MM-dd", the form in which SQLite keeps days.
-QDate parseDay(QByteArrayView t)
-{
-    if (t.size() != 10 || t[4] != '-' || t[7] != '-')
-        return QDate();
-    int parts[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
-    for (int p = 0; p < 3; ++p)
-        for (int i = 0; i < lengths[p]; ++i) {
-            const char c = t[starts[p] + i];
-            if (c < '0' || c > '9')
-                return QDate();
-            parts[p] = parts[p] * 10 + (c - '0');
-        }
-    return QDate(parts[0], parts[1], parts[2]);
-}
 // The statement with PostgreSQL's numbered placeholders ($1, $2, ...) in
 // place of the '?' outside quoted texts and names.
 QByteArray numberedPlaceholders(const QString &sql)
@@ -364,13 +350,12 @@ qint64 RowReader::integer(int column, bool *ok) const
 QDate RowReader::date(int column) const
 {
     if (m_result)
-        return isNull(column) ? QDate() : parseDay(text(column));
+        return isNull(column) ? QDate() : ReadStoredDay(text(column));
     if (m_stmt)
-        return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT ? parseDay(text(column)) : QDate();
+        return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT ? ReadStoredDay(text(column)) : QDate();
     if (column < 0 || column >= m_values.size())
         return QDate();
-    const QVariant &v = m_values[column];
-    return v.typeId() == QMetaType::QDate ? v.toDate() : parseDay(text(column));
+    return ReadStoredDay(m_values[column]);
 }
 
 void RowReader::close()

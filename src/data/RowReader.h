@@ -41,7 +41,8 @@ public:
     QByteArrayView text(int column) const;
     // The value as a whole number; *ok false when it is none.
     qint64 integer(int column, bool *ok) const;
-    // A stored day (yyyy-MM-dd text on SQLite, a date elsewhere); invalid when it is none.
+    // A stored day (text on SQLite, read by ReadStoredDay; a date elsewhere);
+    // invalid when it is none.
     QDate date(int column) const;
     void close();
 

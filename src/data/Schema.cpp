@@ -20,6 +20,7 @@ struct Types
     QString date;    // a whole day
     QString counter; // the counter column that keeps PrintSearchResult in order
     QString printedAt; // when a print wrote its rows, by the database's clock
+    QString name;      // a name the lists order by: compared in code-point order
 };
 
 QStringList tableStatements(bool postgres)
@@ -27,11 +28,11 @@ QStringList tableStatements(bool postgres)
     const Types t = postgres
         ? Types{QStringLiteral("INTEGER NOT NULL PRIMARY KEY"), QStringLiteral("DATE NOT NULL"),
                 QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
-                QStringLiteral("TIMESTAMPTZ NOT NULL DEFAULT now()")}
+                QStringLiteral("TIMESTAMPTZ NOT NULL DEFAULT now()"), QStringLiteral("COLLATE \"C\" NOT NULL")}
         : Types{QStringLiteral("INTEGER NOT NULL PRIMARY KEY CHECK (%1 BETWEEN -2147483648 AND 2147483647)"),
                 QStringLiteral("TEXT NOT NULL"),
                 QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"),
-                QStringLiteral("TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP")};
+                QStringLiteral("TEXT NOT NULL DEFAULT CURRENT_TIMESTAMP"), QStringLiteral("NOT NULL")};
     auto key = [&](const char *column) {
         return QString::fromLatin1(column) + QLatin1Char(' ')
             + (t.key.contains(QLatin1String("%1")) ? t.key.arg(QString::fromLatin1(column)) : t.key);
@@ -41,23 +42,28 @@ QStringList tableStatements(bool postgres)
 
     QStringList s;
     if (postgres) {
-        // Lower case for all of Unicode, whatever the database's own locale.
-        s << QStringLiteral("CREATE FUNCTION casefold(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
-                            "PARALLEL SAFE AS $$ SELECT lower($1 COLLATE \"und-x-icu\") $$");
+        // Lower case for all of Unicode, whatever the database's own locale,
+        // as the program's casefold() on SQLite gives it: ICU's root locale,
+        // with the final sigma that ICU writes at a word's end as the plain one.
+        s << QString::fromUtf8("CREATE FUNCTION casefold(text) RETURNS text LANGUAGE sql IMMUTABLE STRICT "
+                               "PARALLEL SAFE AS $$ SELECT translate(lower($1 COLLATE \"und-x-icu\"), 'ς', 'σ') $$");
     }
-    s << QStringLiteral("CREATE TABLE DocumentType (%1, DocType VARCHAR(25) NOT NULL, UpdatedBy %2)")
-             .arg(key("TypeID"), small);
-    s << QStringLiteral("CREATE TABLE DocumentCategory (%1, DocCategory VARCHAR(25) NOT NULL, UpdatedBy %2)")
-             .arg(key("CatID"), small);
+    // The names that the lists order by compare in code-point order, as
+    // SQLite compares text, not by the database's locale: casefold(name)
+    // takes its collation from the column.
+    s << QStringLiteral("CREATE TABLE DocumentType (%1, DocType VARCHAR(25) %3, UpdatedBy %2)")
+             .arg(key("TypeID"), small, t.name);
+    s << QStringLiteral("CREATE TABLE DocumentCategory (%1, DocCategory VARCHAR(25) %3, UpdatedBy %2)")
+             .arg(key("CatID"), small, t.name);
     s << QStringLiteral("CREATE TABLE DocumentSubCategory (%1, CatID INTEGER NOT NULL, "
-                        "SubCategory VARCHAR(25) NOT NULL, UpdatedBy %2)")
-             .arg(key("SubCatID"), small);
+                        "SubCategory VARCHAR(25) %3, UpdatedBy %2)")
+             .arg(key("SubCatID"), small, t.name);
     s << QStringLiteral("CREATE TABLE DocumentChildCategory (%1, CatID INTEGER NOT NULL, SubCatID INTEGER NOT NULL, "
-                        "ChildCategory VARCHAR(25) NOT NULL, UpdatedBy %2)")
-             .arg(key("ChildCatID"), small);
-    s << QStringLiteral("CREATE TABLE \"File\" (%1, FileNumber VARCHAR(25) NOT NULL, "
+                        "ChildCategory VARCHAR(25) %3, UpdatedBy %2)")
+             .arg(key("ChildCatID"), small, t.name);
+    s << QStringLiteral("CREATE TABLE \"File\" (%1, FileNumber VARCHAR(25) %3, "
                         "Particulars VARCHAR(25) NOT NULL DEFAULT '', UpdatedBy %2)")
-             .arg(key("FileID"), small);
+             .arg(key("FileID"), small, t.name);
     s << QStringLiteral("CREATE TABLE Tavelin (%1, DocDate %2, FollowupDate %2, TypeID INTEGER NOT NULL, "
                         "CatID INTEGER NOT NULL, SubCatID INTEGER NOT NULL, ChildCatID INTEGER NOT NULL, "
                         "Title1 VARCHAR(200) NOT NULL DEFAULT '', Title2 VARCHAR(200) NOT NULL DEFAULT '', "
@@ -69,14 +75,15 @@ QStringList tableStatements(bool postgres)
                         "DocChildCat VARCHAR(500) NOT NULL DEFAULT '', DocTitle1 VARCHAR(500) NOT NULL DEFAULT '', "
                         "DocTitle2 VARCHAR(500) NOT NULL DEFAULT '')");
     s << QStringLiteral("CREATE TABLE Logins (UserID SMALLINT NOT NULL PRIMARY KEY CHECK (UserID BETWEEN 1 AND 32767), "
-                        "UserName VARCHAR(25) NOT NULL, Password VARCHAR(128) NOT NULL, "
+                        "UserName VARCHAR(25) %2, Password VARCHAR(128) NOT NULL, "
                         "\"View\" %1, \"Save\" %1, Modify %1, UpdatedBy %1)")
-             .arg(small);
-    s << QStringLiteral("CREATE TABLE \"References\" (%1, RefName %2, Particulars %2, OnlineLink %2, UpdatedBy %3)")
-             .arg(key("RefID"), text, small);
-    s << QStringLiteral("CREATE TABLE Contacts (%1, FullName %2, Add1 %2, Add2 %2, Add3 %2, Phone %2, Cell %2, "
-                        "Fax %2, Email %2, Remarks %2, UpdatedBy %3)")
-             .arg(key("ContactID"), text, small);
+             .arg(small, t.name);
+    s << QStringLiteral("CREATE TABLE \"References\" (%1, RefName TEXT %4 DEFAULT '', Particulars %2, OnlineLink %2, "
+                        "UpdatedBy %3)")
+             .arg(key("RefID"), text, small, t.name);
+    s << QStringLiteral("CREATE TABLE Contacts (%1, FullName TEXT %4 DEFAULT '', Add1 %2, Add2 %2, Add3 %2, Phone %2, "
+                        "Cell %2, Fax %2, Email %2, Remarks %2, UpdatedBy %3)")
+             .arg(key("ContactID"), text, small, t.name);
     s << QStringLiteral("CREATE TABLE Personal (ID INTEGER NOT NULL PRIMARY KEY CHECK (ID = 1), FullName %1, "
                         "Add1 %1, Add2 %1, Add3 %1, Phone %1, Cell %1, Fax %1, Email %1, UpdatedBy %2)")
              .arg(text, small);
@@ -90,24 +97,29 @@ QStringList tableStatements(bool postgres)
     // SQLite the index uses the built-in NOCASE collation (ASCII letters), so
     // that the file stays readable and writable by any SQLite program; the
     // duplicate check of a save compares all of Unicode inside the save's
-    // write lock. PostgreSQL's indexes fold all of Unicode themselves.
+    // write lock. PostgreSQL's indexes fold all of Unicode themselves; a name
+    // without a length limit is indexed by the digest of its folded form,
+    // since a btree entry holds at most about 2.7 kB.
     const struct
     {
         const char *index, *table, *column;
+        bool unlimited;
     } uniqueNames[] = {
-        {"ux_DocumentType_DocType", "DocumentType", "DocType"},
-        {"ux_DocumentCategory_DocCategory", "DocumentCategory", "DocCategory"},
-        {"ux_DocumentSubCategory_SubCategory", "DocumentSubCategory", "SubCategory"},
-        {"ux_DocumentChildCategory_ChildCategory", "DocumentChildCategory", "ChildCategory"},
-        {"ux_File_FileNumber", "\"File\"", "FileNumber"},
-        {"ux_References_RefName", "\"References\"", "RefName"},
-        {"ux_Contacts_FullName", "Contacts", "FullName"},
-        {"ux_Logins_UserName", "Logins", "UserName"},
+        {"ux_DocumentType_DocType", "DocumentType", "DocType", false},
+        {"ux_DocumentCategory_DocCategory", "DocumentCategory", "DocCategory", false},
+        {"ux_DocumentSubCategory_SubCategory", "DocumentSubCategory", "SubCategory", false},
+        {"ux_DocumentChildCategory_ChildCategory", "DocumentChildCategory", "ChildCategory", false},
+        {"ux_File_FileNumber", "\"File\"", "FileNumber", false},
+        {"ux_References_RefName", "\"References\"", "RefName", true},
+        {"ux_Contacts_FullName", "Contacts", "FullName", true},
+        {"ux_Logins_UserName", "Logins", "UserName", false},
     };
-    const QString uniqueIndex = postgres ? QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (casefold(%3))")
-                                         : QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3 COLLATE NOCASE)");
-    for (const auto &u : uniqueNames)
-        s << uniqueIndex.arg(QLatin1String(u.index), QLatin1String(u.table), QLatin1String(u.column));
+    for (const auto &u : uniqueNames) {
+        const QString index = !postgres ? QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3 COLLATE NOCASE)")
+            : u.unlimited               ? QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (md5(casefold(%3)))")
+                                        : QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (casefold(%3))");
+        s << index.arg(QLatin1String(u.index), QLatin1String(u.table), QLatin1String(u.column));
+    }
 
     // Lookups of the lists and the searches.
     s << QStringLiteral("CREATE INDEX ix_DocumentSubCategory_CatID ON DocumentSubCategory (CatID)");

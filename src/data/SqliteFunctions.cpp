@@ -38,7 +38,12 @@ void casefoldFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_text(ctx, out, len, sqlite3_free);
         return;
     }
-    const QByteArray folded = QString::fromUtf8(text, len).toLower().toUtf8();
+    // Lower case as ICU's root locale gives it, except that ICU writes a
+    // word-final capital sigma as the final form: both forms fold to the
+    // plain one, on PostgreSQL too.
+    QString lower = QString::fromUtf8(text, len).toLower();
+    lower.replace(QChar(0x03C2), QChar(0x03C3));
+    const QByteArray folded = lower.toUtf8();
     sqlite3_result_text(ctx, folded.constData(), int(folded.size()), SQLITE_TRANSIENT);
 }
 } // namespace

@@ -4,5 +4,6 @@
 class QSqlDatabase;
 
 // Registers casefold(text) on a SQLite connection: lower case for all of
-// Unicode, the same answer PostgreSQL gives for its casefold() function.
+// Unicode with the final sigma as the plain one, the same answer PostgreSQL
+// gives for its casefold() function.
 bool registerSqliteFunctions(QSqlDatabase &db, QString *error);

@@ -99,11 +99,11 @@ TavelinDE::TavelinDE()
     : rscmdLetterHead_Grouping(this, QStringLiteral("cmdLetterHead_Grouping"),
                                QStringLiteral("SELECT * FROM Personal ORDER BY ID"))
     , rscmdContactList(this, QStringLiteral("cmdContactList"),
-                       QStringLiteral("SELECT * FROM Contacts ORDER BY casefold(FullName), FullName"))
+                       QStringLiteral("SELECT * FROM Contacts ORDER BY casefold(FullName), FullName, ContactID"))
     , rscmdFileList(this, QStringLiteral("cmdFileList"),
-                    QStringLiteral("SELECT * FROM \"File\" ORDER BY casefold(FileNumber), FileNumber"))
+                    QStringLiteral("SELECT * FROM \"File\" ORDER BY casefold(FileNumber), FileNumber, FileID"))
     , rscmdInternetRefList(this, QStringLiteral("cmdInternetRefList"),
-                           QStringLiteral("SELECT * FROM \"References\" ORDER BY casefold(RefName), RefName"))
+                           QStringLiteral("SELECT * FROM \"References\" ORDER BY casefold(RefName), RefName, RefID"))
     , rscmdSearchResult(this, QStringLiteral("cmdSearchResult"),
                         SearchResultCopy::ReportQuery())
 {

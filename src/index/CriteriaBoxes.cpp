@@ -9,10 +9,12 @@
 
 void FillTypeCategoryFileBoxes(QComboBox *type, QComboBox *category, QComboBox *file)
 {
-    FillCombo(QStringLiteral("TypeID, DocType"), QStringLiteral("DocumentType ORDER BY casefold(DocType)"), type);
+    FillCombo(QStringLiteral("TypeID, DocType"),
+              QStringLiteral("DocumentType ORDER BY casefold(DocType), DocType, TypeID"), type);
     FillCombo(QStringLiteral("CatID, DocCategory"),
-              QStringLiteral("DocumentCategory ORDER BY casefold(DocCategory)"), category);
-    FillCombo(QStringLiteral("FileID, FileNumber"), QStringLiteral("\"File\" ORDER BY casefold(FileNumber)"), file);
+              QStringLiteral("DocumentCategory ORDER BY casefold(DocCategory), DocCategory, CatID"), category);
+    FillCombo(QStringLiteral("FileID, FileNumber"),
+              QStringLiteral("\"File\" ORDER BY casefold(FileNumber), FileNumber, FileID"), file);
 }
 
 bool ShowFieldCaptions(QLabel *const (&labels)[FieldCaptions::Count], const QStringList &builtIn)

@@ -10,6 +10,8 @@ const char *const kSelect =
     "Tavelin.Bookmark, Tavelin.Remarks, \"File\".FileNumber, Tavelin.FilePath "
     "FROM Tavelin LEFT JOIN \"File\" ON Tavelin.FileID = \"File\".FileID";
 const char *const kOrder = " ORDER BY Tavelin.DocDate, Tavelin.IndexID";
+// The last day a date picker offers.
+const QDate kLastDay(9999, 12, 31);
 } // namespace
 
 QString defaultLikeOperator() { return QStringLiteral(" LIKE casefold(?)"); }
@@ -44,8 +46,16 @@ SearchQuery BuildSearchQuery(const SearchCriteria &c, const QString &likeOperato
         if (!from.isValid())
             return;
         const QDate end = to.isValid() ? to : from;
-        conditions << QStringLiteral("%1 >= ? AND %1 <= ?").arg(QLatin1String(column));
-        q.params << from << end;
+        // A stored day may carry a time after it, so the range ends before
+        // the day after its last day; compared on the column itself, so that
+        // the date's index serves. The last day there is has no day after it.
+        if (end < kLastDay) {
+            conditions << QStringLiteral("%1 >= ? AND %1 < ?").arg(QLatin1String(column));
+            q.params << from << end.addDays(1);
+        } else {
+            conditions << QStringLiteral("%1 >= ?").arg(QLatin1String(column));
+            q.params << from;
+        }
         q.queryText += piece + QueryDateText(from) + QStringLiteral(" and ") + QueryDateText(end);
     };
     auto caption = [](const QString &label) { return TrimSpaces(label) + QLatin1Char(' '); };

@@ -7,6 +7,7 @@
 #include "data/GenMod.h"
 #include "data/RowReader.h"
 #include "data/Rights.h"
+#include "data/StoredDay.h"
 #include "index/CriteriaBoxes.h"
 #include "index/IndexListModel.h"
 #include "platform/ClickComboBox.h"
@@ -245,7 +246,7 @@ bool frmIndexDocument::ReadRecord(int id, bool *found, QString *)
     // Each field stands by itself: a value the field cannot take is passed
     // over and the field keeps what it showed.
     auto setDate = [&](QDateEdit *picker, const char *column) {
-        const QDate d = rs.value(QString::fromLatin1(column)).toDate();
+        const QDate d = ReadStoredDay(rs.value(QString::fromLatin1(column)));
         if (d.isValid() && d >= picker->minimumDate() && d <= picker->maximumDate())
             picker->setDate(d);
     };

@@ -38,7 +38,7 @@ void ClassificationEditor::LoadWindow(ClickComboBox *categoryBox, const QList<Ca
         return;
     if (categoryBox)
         FillCombo(QStringLiteral("CatID, DocCategory"),
-                  QStringLiteral("DocumentCategory ORDER BY casefold(DocCategory)"), categoryBox);
+                  QStringLiteral("DocumentCategory ORDER BY casefold(DocCategory), DocCategory, CatID"), categoryBox);
     QString error;
     if (!ApplyFieldCaptions(this, labels, titleColumn, &error))
         Msg::critical(error);
@@ -53,9 +53,9 @@ QAbstractItemView *ClassificationEditor::recordList() const
 void ClassificationEditor::FillRecordList()
 {
     const QString name = QLatin1String(m_table.nameColumn);
-    FillList(QLatin1String(m_table.keyColumn) + QStringLiteral(", ") + name,
-             QLatin1String(m_table.table) + QStringLiteral(" ORDER BY casefold(") + name + QStringLiteral(")"),
-             m_list);
+    const QString key = QLatin1String(m_table.keyColumn);
+    FillList(key + QStringLiteral(", ") + name,
+             QStringLiteral("%1 ORDER BY casefold(%2), %2, %3").arg(QLatin1String(m_table.table), name, key), m_list);
 }
 
 bool ClassificationEditor::ReadRecord(int id, bool *found, QString *error)

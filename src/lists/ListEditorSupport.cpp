@@ -25,12 +25,19 @@ bool ApplyFieldCaptions(QWidget *window, const QList<CaptionLabel> &labels, cons
 }
 
 bool NameTaken(const char *table, const char *keyColumn, const char *nameColumn, const QString &storedName,
-               bool editMode, int recordId, bool *taken, QString *error)
+               bool editMode, int recordId, bool *taken, QString *error, NameIndex index)
 {
     const QString key = QLatin1String(keyColumn);
-    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE casefold(%3) = casefold(?)")
+    // A digest index is found through the digest; the names themselves are
+    // then compared whole.
+    const bool digest = index == NameIndex::DigestOnPostgres && gConnection && gConnection->isPostgres();
+    QString sql = (digest ? QStringLiteral("SELECT %1 FROM %2 WHERE md5(casefold(%3)) = md5(casefold(?)) "
+                                           "AND casefold(%3) = casefold(?)")
+                          : QStringLiteral("SELECT %1 FROM %2 WHERE casefold(%3) = casefold(?)"))
                       .arg(key, QLatin1String(table), QLatin1String(nameColumn));
     QVariantList params{storedName};
+    if (digest)
+        params << storedName;
     if (editMode) {
         sql += QStringLiteral(" AND %1 <> ?").arg(key);
         params << recordId;

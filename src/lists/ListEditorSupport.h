@@ -25,12 +25,16 @@ struct CaptionLabel
 bool ApplyFieldCaptions(QWidget *window, const QList<CaptionLabel> &labels, const char *titleColumn,
                         QString *error);
 
+// How the unique index of a name column is built: on the folded name, or,
+// for a name without a length limit, on PostgreSQL on the digest of it.
+enum class NameIndex { Folded, DigestOnPostgres };
+
 // Whether a row of table other than the loaded one (when editMode) holds
 // storedName in nameColumn, ignoring letter case. The names of the table and
 // its columns are constant text of the caller; the values are bound. Answers
 // false with *error when the look-up fails.
 bool NameTaken(const char *table, const char *keyColumn, const char *nameColumn, const QString &storedName,
-               bool editMode, int recordId, bool *taken, QString *error);
+               bool editMode, int recordId, bool *taken, QString *error, NameIndex index = NameIndex::Folded);
 
 // Selects the entry whose item data is id through FindComboIndex (so the
 // box's Click handling runs for its first entry and again for the one

@@ -62,7 +62,8 @@ void frmFile::FillListView()
     RecordSet rs;
     QString error;
     if (!rs.open(gConnection,
-                 QStringLiteral("SELECT FileID, FileNumber, Particulars FROM \"File\" ORDER BY casefold(FileNumber)"),
+                 QStringLiteral("SELECT FileID, FileNumber, Particulars FROM \"File\" "
+                                "ORDER BY casefold(FileNumber), FileNumber, FileID"),
                  {}, &error)) {
         // The list keeps the rows it held.
         Msg::critical(error);

@@ -42,15 +42,24 @@ DbSettings postgresSettings(const QString &database)
     return s;
 }
 
-QString testDatabaseName()
+// The test program's own database, one more for each ICU locale it asks for.
+QString testDatabaseName(const QString &icuLocale)
 {
     QString name = QCoreApplication::applicationName().toLower();
+    if (!icuLocale.isEmpty())
+        name += QStringLiteral("_icu_") + icuLocale.toLower();
     for (QChar &c : name)
-        if (!c.isLetterOrNumber())
+        if (!c.isLetterOrNumber() || c.unicode() > 0x7f)
             c = QLatin1Char('_');
     return QStringLiteral("tv_") + name;
 }
 } // namespace
+
+Fixture::Fixture(const IcuLocale &locale)
+    : Fixture(false)
+{
+    createDatabase(locale.name);
+}
 
 Fixture::Fixture(bool withDatabase)
 {
@@ -113,11 +122,11 @@ Fixture::~Fixture()
     Env::setToday(QDate());
 }
 
-void Fixture::createDatabase()
+void Fixture::createDatabase(const QString &icuLocale)
 {
     QString error;
     if (m_postgres) {
-        const QString name = testDatabaseName();
+        const QString name = testDatabaseName(icuLocale);
         {
             DbConnection admin;
             QVERIFY2(admin.open(postgresSettings(QStringLiteral("postgres")), &error), qPrintable(error));
@@ -128,11 +137,17 @@ void Fixture::createDatabase()
             const bool exists = rs.next();
             rs.close();
             if (!exists) {
-                // The name is built from the test program's name, letters and digits only.
-                QVERIFY2(admin.execute(QStringLiteral("CREATE DATABASE ") + name
-                                           + QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'"),
-                                       {}, &error),
-                         qPrintable(error));
+                // The name is built from the test program's name, letters and
+                // digits only; a locale is a constant of the test (letters and
+                // "-"), which the statement cannot take as a parameter.
+                QString sql = QStringLiteral("CREATE DATABASE ") + name
+                    + QStringLiteral(" TEMPLATE template0 ENCODING 'UTF8'");
+                if (!icuLocale.isEmpty()) {
+                    for (const QChar c : icuLocale)
+                        QVERIFY2(c.isLetterOrNumber() || c == QLatin1Char('-'), qPrintable(icuLocale));
+                    sql += QStringLiteral(" LOCALE_PROVIDER icu ICU_LOCALE '%1' LOCALE 'C.UTF-8'").arg(icuLocale);
+                }
+                QVERIFY2(admin.execute(sql, {}, &error), qPrintable(error));
             }
         }
         m_db = std::make_unique<DbConnection>();

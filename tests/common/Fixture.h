@@ -36,6 +36,14 @@ class Fixture
 public:
     // withDatabase: build a fresh database from the schema (no users).
     explicit Fixture(bool withDatabase = true);
+    // A fresh database whose default collation follows an ICU language
+    // locale ("de-DE") when the tests run on PostgreSQL; a SQLite database
+    // has no locale of its own and is built as above.
+    struct IcuLocale
+    {
+        QString name;
+    };
+    explicit Fixture(const IcuLocale &locale);
     ~Fixture();
 
     QString folder() const { return m_dir.path(); }
@@ -76,7 +84,7 @@ public:
     void breakDatabase();
 
 private:
-    void createDatabase();
+    void createDatabase(const QString &icuLocale = QString());
 
     QTemporaryDir m_dir;
     bool m_postgres = false;

@@ -455,8 +455,8 @@ void TestContactEditors::searchSemantics()
     showAll->setChecked(false);
     control<QLineEdit>(w.get(), "txtSearchName")->setText(search);
     press(w.get(), "cmdSearch");
-    // The order of names beyond ASCII is the database's; the order is tested
-    // on plain names elsewhere.
+    // Only which names are found counts here; the order of names is tested
+    // beside the other lists that order by name.
     QStringList names = listedNames(w.get(), twin);
     names.sort();
     listed.sort();
