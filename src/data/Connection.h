@@ -44,7 +44,7 @@ public:
     struct pg_conn *postgresHandle() const;
     QString connectionName() const { return m_name; }
     // A PostgreSQL connection runs one statement at a time, and a reader
-    // that takes an answer in batches keeps it busy until its last row. The
+    // that takes an answer row by row keeps it busy until its last row. The
     // reader names here what takes the rest of its answer; database() and
     // postgresHandle() run that first, so that another statement, or a
     // second reader, can run in between. An empty function: no answer in
@@ -71,9 +71,9 @@ public:
 private:
     QString m_name;
     bool m_postgres = false;
+    mutable std::function<void()> m_takeRest; // see setAnswerInFlight
     bool m_inTransaction = false;
     bool m_lastFailureDuplicate = false;
-    mutable std::function<void()> m_takeRest;
 };
 
 using ConnectionRef = std::shared_ptr<DbConnection>;
