@@ -3,7 +3,8 @@
 // Builds a SQLite database of N index records (default 200,000) with the
 // program's schema, then times, each in fresh processes:
 //   - "Start Backup" from the click to its message, beside the sqlite3
-//     program running VACUUM INTO on the same file;
+//     program running VACUUM INTO on the same file and checking the copy
+//     (PRAGMA integrity_check), with the check's own time beside;
 //   - "Check & Repair Errors in Database" from the click to its message,
 //     beside the sqlite3 program running PRAGMA integrity_check, VACUUM and
 //     PRAGMA wal_checkpoint(TRUNCATE) on the same file.
@@ -247,14 +248,22 @@ int main(int argc, char **argv)
         << " times more (steady use); medians." << Qt::endl
         << Qt::endl;
 
-    Figures backupProgram, backupRaw, repairProgram, repairRaw;
+    Figures backupProgram, backupRaw, checkRaw, repairProgram, repairRaw;
     const QString rawTarget = QDir(backups).filePath(QStringLiteral("raw-%RUN%.db"));
+    const QString attach = QStringLiteral("ATTACH '%1' AS copy").arg(rawTarget);
+    const QString check = QStringLiteral("PRAGMA copy.integrity_check(1)");
+    const QString detach = QStringLiteral("DETACH copy");
     for (int i = 0; i < processes; ++i) {
         // The two sides take turns, so that both meet the same state of the
         // machine's caches.
         if (!runProgram(QStringLiteral("backup"), settings, backups, repeats, &backupProgram))
             return 1;
-        if (!runRaw(file, {QStringLiteral("VACUUM INTO '%1'").arg(rawTarget)}, repeats, &backupRaw))
+        // The backup checks its fresh copy before it replaces Backup.db.
+        if (!runRaw(file, {QStringLiteral("VACUUM INTO '%1'").arg(rawTarget), attach, check, detach}, repeats,
+                    &backupRaw))
+            return 1;
+        // The check alone, on the copies just made.
+        if (!runRaw(file, {attach, check, detach}, repeats, &checkRaw))
             return 1;
         for (int r = 0; r <= repeats; ++r)
             QFile::remove(QString(rawTarget).replace(QStringLiteral("%RUN%"), QString::number(r)));
@@ -267,7 +276,11 @@ int main(int argc, char **argv)
             return 1;
     }
     report(QStringLiteral("Start Backup, from the click to \"Backup Successfull.\":"),
-           QStringLiteral("VACUUM INTO a new file"), backupProgram, backupRaw);
+           QStringLiteral("VACUUM INTO a new file, PRAGMA integrity_check on it"), backupProgram, backupRaw);
+    out << QStringLiteral("  %1 first use %2, steady %3   (PRAGMA integrity_check on the copy alone)")
+               .arg(QStringLiteral("check:").leftJustified(10), ms(median(checkRaw.first)).rightJustified(9),
+                    ms(median(checkRaw.steady)).rightJustified(9))
+        << Qt::endl;
     out << Qt::endl;
     report(QStringLiteral("Check & Repair Errors in Database, from the click to \"Your Database is OK.\":"),
            QStringLiteral("PRAGMA integrity_check; VACUUM; PRAGMA wal_checkpoint(TRUNCATE)"), repairProgram, repairRaw);

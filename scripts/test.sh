@@ -21,7 +21,7 @@ check_sqlite_file() {
     local dir db out
     dir="$(mktemp -d)"
     db="$dir/Database/Tavelin.db"
-    printf 'Admin\nsecret\n' | XDG_CONFIG_HOME="$dir/config" "$root/build/tavelin-setup" \
+    printf 'Admin\nsecret\n' | XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" "$root/build/tavelin-setup" \
         --driver QSQLITE --file "$db" >/dev/null 2>&1 || { echo "setup failed"; rm -rf "$dir"; return 1; }
     out="$(sqlite3 "$db" 'PRAGMA integrity_check;' 2>&1)" || { echo "$out"; rm -rf "$dir"; return 1; }
     [[ "$out" == ok ]] || { echo "integrity_check: $out"; rm -rf "$dir"; return 1; }

@@ -2,8 +2,10 @@
 //
 //   tavelin-setup [--driver QSQLITE|QPSQL] [--file PATH]
 //                 [--host HOST] [--port PORT] [--name DATABASE] [--user USER]
+//   tavelin-setup --print-file
 //
-// Anything not given comes from the program's settings (group "Database").
+// Anything not given comes from the program's settings (group "Database"); a
+// SQLite file not set anywhere is the default one in the user's data folder.
 // The database password (PostgreSQL) comes from the settings, or is asked for.
 // The first user's name and password are asked for on the terminal, without
 // echo for the password; when standard input is not a terminal they are read
@@ -13,10 +15,15 @@
 // Once the database is made, and when the connection settings used differ from
 // the stored ones, it asks whether to store them, password included, in this
 // user's settings (a line "y" or "yes" on standard input when that is not a
-// terminal; anything else, or nothing, stores nothing).
+// terminal; anything else, or nothing, stores nothing). Either way, each
+// viewer program not set yet becomes the desktop's opener, xdg-open, when it
+// is on PATH.
 //
-// Everything it creates (the database folder, the SQLite file, the settings
-// file) is readable by its owner only.
+// Everything it creates (the database folder with its Backup folder, the
+// SQLite file, the settings file) is readable by its owner only.
+//
+// --print-file prints the SQLite file that the program opens, and nothing
+// when the settings name a PostgreSQL database; it makes nothing.
 #include "data/Connection.h"
 #include "data/DbSettings.h"
 #include "data/GenMod.h"
@@ -29,6 +36,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <csignal>
 #include <cstdio>
@@ -99,7 +107,8 @@ int fail(const QString &message)
 }
 
 // The settings in the store, overridden by the command line's options.
-bool readSettings(const QCoreApplication &app, DbSettings *s, QString *error)
+// *printFile tells whether only the database file is asked for.
+bool readSettings(const QCoreApplication &app, DbSettings *s, bool *printFile, QString *error)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Creates a new Tavelin database with its first user."));
@@ -110,8 +119,11 @@ bool readSettings(const QCoreApplication &app, DbSettings *s, QString *error)
     const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("PostgreSQL port."), QStringLiteral("port"));
     const QCommandLineOption nameOpt(QStringLiteral("name"), QStringLiteral("PostgreSQL database."), QStringLiteral("name"));
     const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("user"));
-    parser.addOptions({driverOpt, fileOpt, hostOpt, portOpt, nameOpt, userOpt});
+    const QCommandLineOption printOpt(QStringLiteral("print-file"),
+                                      QStringLiteral("Print the SQLite file that the program opens, and make nothing."));
+    parser.addOptions({driverOpt, fileOpt, hostOpt, portOpt, nameOpt, userOpt, printOpt});
     parser.process(app);
+    *printFile = parser.isSet(printOpt);
 
     *s = DbSettings::load();
     if (parser.isSet(driverOpt))
@@ -185,14 +197,16 @@ bool askFirstUser(FirstUser *user, QString *error)
     return true;
 }
 
-// Makes the new SQLite file and its folder; the process's umask keeps both
-// for their owner.
+// Makes the new SQLite file, its folder and the Backup folder in it, where
+// the backup window puts its copies; the process's umask keeps them all for
+// their owner.
 bool createSqliteFile(const DbSettings &s, QString *error)
 {
-    const QString folder = QFileInfo(s.file).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("cannot create the folder %1").arg(folder);
-        return false;
+    for (const QString &folder : {QFileInfo(s.file).absolutePath(), s.backupFolder()}) {
+        if (!QDir().mkpath(folder)) {
+            *error = QStringLiteral("cannot create the folder %1").arg(folder);
+            return false;
+        }
     }
     return Schema::createSqliteFile(s.file, error);
 }
@@ -292,6 +306,29 @@ bool offerToStoreSettings(const DbSettings &used, const DbSettings &stored, QStr
     return true;
 }
 
+// Names the desktop's opener as the viewer of each kind of document that has
+// none yet, so that a found document opens in the desktop's own program.
+// Nothing is stored when xdg-open is not on PATH.
+bool storeDefaultViewers(QString *error)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return true;
+    bool changed = false;
+    for (const char *kind : AppSettings::ViewerKinds) {
+        const QString key = QStringLiteral("Settings/") + QLatin1String(kind);
+        if (TrimSpaces(AppSettings::value(key).toString()).isEmpty()) {
+            AppSettings::setValue(key, QFileInfo(opener).absoluteFilePath());
+            changed = true;
+        }
+    }
+    if (changed && !AppSettings::sync()) {
+        *error = QStringLiteral("the viewer programs could not be stored in your settings");
+        return false;
+    }
+    return true;
+}
+
 QString describe(const DbSettings &s)
 {
     return s.isPostgres() ? QStringLiteral("%1 on %2:%3").arg(s.name, s.host).arg(s.port) : s.file;
@@ -312,8 +349,14 @@ int main(int argc, char *argv[])
     const DbSettings stored = DbSettings::load();
     DbSettings s;
     QString error;
-    if (!readSettings(app, &s, &error))
+    bool printFile = false;
+    if (!readSettings(app, &s, &printFile, &error))
         return fail(error);
+    if (printFile) {
+        if (!s.isPostgres())
+            std::cout << s.file.toStdString() << std::endl;
+        return 0;
+    }
 
     // A new SQLite file is made only once the first user is known, so that an
     // interrupted or refused run leaves no empty database behind.
@@ -333,7 +376,7 @@ int main(int argc, char *argv[])
     connection.reset();
     std::cerr << "Database created: " << describe(s).toStdString() << std::endl;
 
-    if (!offerToStoreSettings(s, stored, &error))
+    if (!offerToStoreSettings(s, stored, &error) || !storeDefaultViewers(&error))
         return fail(QStringLiteral("the database was made, but %1").arg(error));
     return 0;
 }

@@ -47,7 +47,7 @@ frmDataBackup::~frmDataBackup() = default;
 
 void frmDataBackup::Form_Load()
 {
-    ui->txtPath->setText(Env::programPath(QStringLiteral("Database/Backup")));
+    ui->txtPath->setText(DbSettings::load().backupFolder());
 }
 
 void frmDataBackup::EscapePressed() { cmd_Click(); }
@@ -69,7 +69,7 @@ void frmDataBackup::DatabaseNotFound()
 
 void frmDataBackup::cmdBrowse_Click()
 {
-    ui->txtPath->setText(BrowseForFolder(Env::programPath(QStringLiteral("Backup")), nullptr,
+    ui->txtPath->setText(BrowseForFolder(DbSettings::load().backupFolder(), nullptr,
                                          QStringLiteral("Select folder to Backup your database.")));
     const QString path = TrimSpaces(ui->txtPath->text());
     if (!path.isEmpty() && path.endsWith(QLatin1Char('/')))
@@ -92,13 +92,20 @@ void frmDataBackup::cmdStartBackup_Click()
     const QString folder = WithoutTrailingSlash(TrimSpaces(ui->txtPath->text()));
     ui->txtPath->setText(folder);
     QString error;
-    if (!DatabaseFile::Backup(database, folder, &error)) {
-        wait.restore();
-        Msg::critical(error);
-        return;
-    }
+    const DatabaseFile::BackupResult result = DatabaseFile::Backup(database, folder, &error);
     wait.restore();
-    Msg::information(QStringLiteral("Backup Successfull."));
+    switch (result) {
+    case DatabaseFile::BackupResult::Taken:
+        Msg::information(QStringLiteral("Backup Successfull."));
+        break;
+    case DatabaseFile::BackupResult::Damaged:
+        Msg::critical(QStringLiteral("The database is damaged: the backup was not taken.\n"
+                                     "Please use Check & Repair Errors in Database first."));
+        break;
+    case DatabaseFile::BackupResult::Failed:
+        Msg::critical(error);
+        break;
+    }
 }
 
 void frmDataBackup::cmdRepair_Click()

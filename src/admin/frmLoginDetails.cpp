@@ -7,6 +7,7 @@
 #include "data/Passwords.h"
 #include "data/Rights.h"
 #include "platform/MessageBox.h"
+#include "platform/TextBoxes.h"
 #include "platform/PasswordBox.h"
 
 #include <QMouseEvent>
@@ -99,7 +100,7 @@ bool frmLoginDetails::ReadRecord(int id, bool *found, QString *error)
     *found = rs.next();
     if (!*found)
         return true;
-    ui->txtUserName->setText(ScrambleText(TrimSpaces(rs.value(0).toString())));
+    SetStoredText(ui->txtUserName, ScrambleText(TrimSpaces(rs.value(0).toString())));
     // The stored password is a hash and is never shown: the box stays empty,
     // and a save with an empty box keeps the stored password.
     ui->txtPassword->clear();
@@ -155,15 +156,23 @@ QString frmLoginDetails::KeyField() const { return QStringLiteral("UserID"); }
 
 QString frmLoginDetails::KeySource() const { return QStringLiteral("Logins"); }
 
-bool frmLoginDetails::WriteRecord(QString *error)
+bool frmLoginDetails::PrepareSave(QString *error)
 {
-    const QString name = ScrambleText(TrimSpaces(ui->txtUserName->text()));
+    // Hashing takes a noticeable moment: it is done before the save takes
+    // the users' lock.
+    m_passwordHash.clear();
     const QString password = TrimSpaces(ui->txtPassword->text());
-    QString hash;
-    if (!password.isEmpty() && !Passwords::hash(password, &hash)) {
+    if (!password.isEmpty() && !Passwords::hash(password, &m_passwordHash)) {
         *error = QStringLiteral("The password could not be stored.");
         return false;
     }
+    return true;
+}
+
+bool frmLoginDetails::WriteRecord(QString *error)
+{
+    const QString name = ScrambleText(TrimSpaces(ui->txtUserName->text()));
+    const QString &hash = m_passwordHash;
     const int view = flag(ui->chkView), save = flag(ui->chkAdd), modify = flag(ui->chkEdit);
     if (!mEditMode)
         return insertRow(QStringLiteral("INSERT INTO Logins (UserID, UserName, Password, \"View\", \"Save\", Modify, "

@@ -34,6 +34,7 @@ private:
     void FillRecordList() override;
     bool ReadRecord(int id, bool *found, QString *error) override;
     bool ValidateFields() override;
+    bool PrepareSave(QString *error) override;
     bool CheckDuplicate(bool *duplicate, QString *error) override;
     QString DuplicateMessage() const override;
     QString KeyField() const override;
@@ -46,4 +47,7 @@ private:
     void RightTicked(QCheckBox *box);
 
     std::unique_ptr<Ui::frmLoginDetails> ui;
+    // The hash of the typed password, made before the save's transaction;
+    // empty when the box is empty (a loaded user keeps the stored one).
+    QString m_passwordHash;
 };

@@ -22,7 +22,7 @@
 
 namespace {
 // The viewer kinds in the order of their boxes and Browse buttons (cmd_2..cmd_5).
-const char *const kKinds[] = {"Image", "Word", "Excel", "PDF"};
+const auto &kKinds = AppSettings::ViewerKinds;
 
 // Where the Browse dialog starts: the system's folder of programs.
 const char *const kProgramFolder = "/usr/bin";
@@ -95,8 +95,7 @@ void frmSettings::Form_Load()
 
     const auto paths = PathBoxes();
     for (int i = 0; i < int(paths.size()); ++i) {
-        paths[i]->setText(TrimSpaces(AppSettings::value(settingKey(i)).toString()));
-        paths[i]->setCursorPosition(0);
+        SetStoredText(paths[i], TrimSpaces(AppSettings::value(settingKey(i)).toString()));
     }
 
     WaitCursor wait;
@@ -107,8 +106,8 @@ void frmSettings::Form_Load()
         if (ReadFieldCaptions(&captions, &error)) {
             const auto boxes = CaptionBoxes();
             for (int i = 0; i < FieldCaptions::Count; ++i) {
-                boxes[i]->setText(captions.stored ? captions.text[i] : QString::fromLatin1(kBuiltInCaptions[i]));
-                boxes[i]->setCursorPosition(0);
+                SetStoredText(boxes[i],
+                              captions.stored ? captions.text[i] : QString::fromLatin1(kBuiltInCaptions[i]));
             }
             m_captionsRead = true;
         }
@@ -193,9 +192,10 @@ void frmSettings::SaveSettings()
         QString error;
         if (!gConnection->beginSave(QStringLiteral("FieldCaptions"), &error) || !ReplaceFieldCaptions(texts, &error)
             || !gConnection->commitTrans(&error)) {
+            const bool lockWait = gConnection->lastFailureWasLockWait();
             gConnection->rollbackTrans();
             CloseConnection();
-            Msg::critical(error);
+            Msg::show(error, lockWait ? Msg::Icon::Exclamation : Msg::Icon::Critical);
             return;
         }
         CloseConnection();

@@ -1,9 +1,14 @@
 #include "app/ChildForm.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 namespace {
 // Watches a list's viewport for a double-click that hits no entry: the list
@@ -70,4 +75,26 @@ void ChildForm::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void ChildForm::FocusFirstTextBox()
+{
+    auto takesText = [this](const QWidget *w) {
+        if (!isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(this))
+            return false;
+        if (auto *line = qobject_cast<const QLineEdit *>(w))
+            return !line->isReadOnly() && !qobject_cast<QComboBox *>(w->parentWidget())
+                && !qobject_cast<QAbstractSpinBox *>(w->parentWidget());
+        if (auto *plain = qobject_cast<const QPlainTextEdit *>(w))
+            return !plain->isReadOnly();
+        if (auto *rich = qobject_cast<const QTextEdit *>(w))
+            return !rich->isReadOnly();
+        return false;
+    };
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (takesText(w)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }

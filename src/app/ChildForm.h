@@ -23,6 +23,11 @@ protected:
     // doubleClicked) and on its empty space below the entries, where the
     // selection stays; the handler acts on the selected entry, if any.
     void ConnectListDoubleClick(QAbstractItemView *list, std::function<void()> handler);
+    // After Reset, and after a save that leaves the window open: the focus
+    // goes to the window's first box, in its keyboard order, that takes text
+    // (shown, enabled and editable; the line edits of combo boxes and date
+    // pickers do not count), so that the next entry can be typed at once.
+    void FocusFirstTextBox();
     // What Esc does: press the window's Close button. Default: CloseWindow().
     virtual void EscapePressed();
     void keyPressEvent(QKeyEvent *event) override;

@@ -51,7 +51,10 @@ void EditorWindow::EscapePressed()
 void EditorWindow::cmd_Click(int index)
 {
     switch (index) {
-    case 0: ResetForm(); break;
+    case 0:
+        ResetForm();
+        FocusFirstTextBox();
+        break;
     case 1: ShowList(); break;
     case 2: SaveRecord(); break;
     case 3: CloseWindow(); break;
@@ -168,20 +171,28 @@ void EditorWindow::SaveRecord()
         return;
     if (!ValidateFields())
         return;
+    QString error;
+    if (!PrepareSave(&error)) {
+        Msg::critical(error);
+        return;
+    }
     // 3. Open, 4. begin.
     if (!OpenConnection())
         return;
-    QString error;
     auto fail = [&] {
         // A unique key that refused the row: another workstation saved the
         // same name meanwhile.
         const bool duplicate = gConnection && gConnection->lastFailureWasDuplicate()
             && !DuplicateMessage().isEmpty();
+        // Another workstation held the lock for longer than a save waits.
+        const bool lockWait = gConnection && gConnection->lastFailureWasLockWait();
         if (gConnection)
             gConnection->rollbackTrans();
         CloseConnection();
         if (duplicate)
             Msg::exclamation(DuplicateMessage());
+        else if (lockWait)
+            Msg::exclamation(error);
         else
             Msg::critical(error);
     };
@@ -219,6 +230,7 @@ void EditorWindow::SaveRecord()
     CloseConnection();
     Msg::information(QStringLiteral("Saved Successfully."));
     ResetForm();
+    FocusFirstTextBox();
 }
 
 bool EditorWindow::insertRow(const QString &sql, const QVariantList &params, QString *error)
@@ -254,7 +266,7 @@ bool EditorWindow::NextRecordId(int *id, QString *error)
             return false;
         }
     }
-    if (next > MaxRecordId) {
+    if (next > MaxKey(KeyField())) {
         *error = QStringLiteral("Overflow");
         return false;
     }

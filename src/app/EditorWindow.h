@@ -11,8 +11,8 @@ class QListWidget;
 // A window derives from this class, builds its controls (buttons named
 // "cmd_0", "cmd_1", ...), calls setupEditor() at the end of its constructor
 // and supplies the hooks below. The base class runs the save sequence:
-// rights, validation, open, begin, duplicate check, new key, write, commit,
-// release and report, reset.
+// rights, validation, the slow preparation, open, begin, duplicate check,
+// new key, write, commit, release and report, reset.
 class EditorWindow : public ChildForm
 {
     Q_OBJECT
@@ -60,6 +60,14 @@ protected:
     // Step 2: tests the required fields in order; shows the first failure's
     // message and answers false.
     virtual bool ValidateFields() = 0;
+    // After validation, before the connection opens and the transaction
+    // begins: slow work that WriteRecord needs (hashing a password), so that
+    // no lock is held meanwhile. Answers false with *error to stop the save.
+    virtual bool PrepareSave(QString *error)
+    {
+        Q_UNUSED(error);
+        return true;
+    }
     // Step 5, on gConnection inside the save's transaction: sets *duplicate
     // when the stored name is held by another row, or answers false with
     // *error when the look-up fails, and the save is rolled back with that
@@ -96,7 +104,8 @@ protected:
 
 private:
     // Step 6: the largest stored key plus one, or 1 for an empty table; false
-    // with the error when it cannot be read or lies beyond a 32-bit key.
+    // with the error when it cannot be read or lies beyond the largest key
+    // its column can hold.
     bool NextRecordId(int *id, QString *error);
 };
 

@@ -397,7 +397,7 @@ void MDI::ImgHelp_Click()
     if (viewer.isEmpty())
         viewer = QStringLiteral("xdg-open");
     QString error;
-    if (!Launcher::start(viewer, {Env::programPath(QStringLiteral("Tavelin.html"))}, &error))
+    if (!Launcher::openFile(viewer, Env::programPath(QStringLiteral("Tavelin.html")), &error))
         Msg::exclamation(error.isEmpty() ? QStringLiteral("The help viewer could not be started.") : error);
 }
 

@@ -107,15 +107,21 @@ bool frmLogin::checkLogin(const QString &userName, const QString &password)
         return false;
     }
     QVariant userId;
+    bool verified = false;
     while (rs.next()) {
         if (rs.value(0).toString().isEmpty())
             continue;
+        verified = true;
         if (Passwords::verify(password, rs.value(1).toString())) {
             userId = rs.value(0);
             break;
         }
     }
     rs.close();
+    // A name that is not stored takes as long as a wrong password, so the
+    // answer's time does not tell which names exist.
+    if (!verified)
+        Passwords::verifyUnknownUser(password);
     if (!userId.isValid()) {
         CloseConnection();
         Msg::exclamation(QStringLiteral("Invalid Username or Password."));

@@ -6,6 +6,7 @@
 #include "data/Rights.h"
 #include "lists/ListEditorSupport.h"
 #include "platform/MessageBox.h"
+#include "platform/TextBoxes.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -35,14 +36,6 @@ QString BoxText(const QWidget *box)
     if (auto *plain = qobject_cast<const QPlainTextEdit *>(box))
         return plain->toPlainText();
     return QString();
-}
-
-void SetBoxText(QWidget *box, const QString &text)
-{
-    if (auto *line = qobject_cast<QLineEdit *>(box))
-        line->setText(text);
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
-        plain->setPlainText(text);
 }
 
 SearchListEditor::SearchListEditor(QWidget *parent)
@@ -231,7 +224,7 @@ bool SearchListEditor::ReadRecord(int id, bool *found, QString *error)
     if (!*found)
         return true;
     for (int i = 0; i < m_boxes.size(); ++i)
-        SetBoxText(m_boxes[i], TrimSpaces(rs.value(i).toString()));
+        SetStoredText(m_boxes[i], TrimSpaces(rs.value(i).toString()));
     return true;
 }
 

@@ -110,6 +110,5 @@ private:
     void (*m_printList)() = nullptr;
 };
 
-// The text of a line or plain-text edit, and setting it.
+// The text of a line or plain-text edit.
 QString BoxText(const QWidget *box);
-void SetBoxText(QWidget *box, const QString &text);

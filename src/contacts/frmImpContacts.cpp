@@ -10,9 +10,13 @@ frmImpContacts::frmImpContacts(QWidget *parent)
 {
     ChildWindowPrologue(this);
     ui->setupUi(this);
+    // The phone and cell columns show a full international number whole,
+    // measured in the list's own font.
+    const int numberWidth =
+        ui->lstContacts->fontMetrics().horizontalAdvance(QStringLiteral("+44 (0)20 7946 0958")) + 16;
     ui->lstContacts->setColumnWidth(1, 170);
-    ui->lstContacts->setColumnWidth(2, 90);
-    ui->lstContacts->setColumnWidth(3, 90);
+    ui->lstContacts->setColumnWidth(2, numberWidth);
+    ui->lstContacts->setColumnWidth(3, numberWidth);
     setupList({"Contacts", "ContactID", "FullName",
                "SELECT ContactID, FullName, Phone, Cell, Email FROM Contacts",
                "SELECT ContactID, FullName, Phone, Cell, Email FROM Contacts WHERE casefold(FullName)",

@@ -58,7 +58,7 @@ void frmPersonal::LoadRecord()
     if (rs.next()) {
         const QList<QLineEdit *> list = boxes();
         for (int i = 0; i < list.size(); ++i)
-            list[i]->setText(TrimSpaces(rs.value(i).toString()));
+            SetStoredText(list[i], TrimSpaces(rs.value(i).toString()));
     } else if (!rs.readError().isEmpty()) {
         Msg::critical(rs.readError());
     }
@@ -67,7 +67,10 @@ void frmPersonal::LoadRecord()
 void frmPersonal::cmd_Click(int index)
 {
     switch (index) {
-    case 0: ResetForm(); break;
+    case 0:
+        ResetForm();
+        FocusFirstTextBox();
+        break;
     case 1: SaveRecord(); break;
     case 2: CloseWindow(); break;
     case 3: PrintLetterhead(); break;
@@ -103,9 +106,11 @@ void frmPersonal::SaveRecord()
         return;
     QString error;
     auto fail = [&] {
+        // Another workstation held the lock for longer than a save waits.
+        const bool lockWait = gConnection->lastFailureWasLockWait();
         gConnection->rollbackTrans();
         CloseConnection();
-        Msg::critical(error);
+        Msg::show(error, lockWait ? Msg::Icon::Exclamation : Msg::Icon::Critical);
     };
     if (!gConnection->beginSave(QStringLiteral("Personal"), &error)) {
         fail();

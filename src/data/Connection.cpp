@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <libpq-fe.h>
@@ -31,26 +32,129 @@ bool isAuthFailure(const QSqlError &error)
 }
 } // namespace
 
-QString describeError(const QSqlError &error)
+namespace CommandTimeout {
+namespace {
+constexpr int kDefault = 100000;
+int g_milliseconds = kDefault;
+} // namespace
+
+int milliseconds() { return g_milliseconds; }
+void setMilliseconds(int milliseconds) { g_milliseconds = milliseconds > 0 ? milliseconds : kDefault; }
+} // namespace CommandTimeout
+
+QString lockWaitMessage() { return QStringLiteral("Another user is saving at the moment. Please try again."); }
+
+QString connectionNotOpenMessage() { return QStringLiteral("The connection is not open."); }
+
+namespace {
+// SQLite's result codes are numbers (the extended ones carry the primary
+// code in their low byte); PostgreSQL's SQLSTATE has five characters.
+bool isSqliteCode(const QString &code, int primary)
 {
+    bool ok = false;
+    const int n = code.toInt(&ok);
+    return ok && code.size() != 5 && (n & 0xff) == primary;
+}
+
+bool isLockWaitCode(const QString &code)
+{
+    // PostgreSQL's lock_not_available (lock_timeout); SQLITE_BUSY.
+    return code == QLatin1String("55P03") || isSqliteCode(code, 5);
+}
+
+bool isConnectionGone(const DatabaseError &error)
+{
+    if (error.connectionLost)
+        return true;
+    // PostgreSQL: connection exceptions; the server ended the session (an
+    // administrator, a crash, a session idle inside a transaction or idle
+    // for too long).
+    const QString &code = error.code;
+    if (code.size() == 5
+        && (code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") || code == QLatin1String("57P02")
+            || code == QLatin1String("57P03") || code == QLatin1String("25P03") || code == QLatin1String("57P05")))
+        return true;
+    // libpq's own messages for a connection that went away carry no code.
+    for (const char *gone : {"server closed the connection unexpectedly", "no connection to the server",
+                             "connection to server was lost", "could not send data to server",
+                             "could not receive data from server", "terminating connection due to"}) {
+        if (error.text.contains(QLatin1String(gone), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QString describeError(const DatabaseError &error)
+{
+    if (isConnectionGone(error))
+        return connectionNotOpenMessage();
+    if (isLockWaitCode(error.code))
+        return lockWaitMessage();
     // Only the first line of the database's own text: the lines after it
     // (PostgreSQL's DETAIL and LINE) repeat the statement and the values of
-    // the row, which a message box must not show.
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.text().trimmed();
-    text = text.section(QLatin1Char('\n'), 0, 0).trimmed();
-    for (const QLatin1String severity : {QLatin1String("ERROR:"), QLatin1String("FATAL:")}) {
+    // the row.
+    QString text = error.text.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+    for (const QLatin1String severity : {QLatin1String("ERROR:"), QLatin1String("FATAL:"), QLatin1String("PANIC:")}) {
         if (text.startsWith(severity))
             text = text.mid(severity.size()).trimmed();
     }
-    // A syntax error quotes the statement from the point it failed.
-    const int near = text.indexOf(QLatin1String(" at or near "));
-    if (near > 0)
-        text.truncate(near);
+    // PostgreSQL's syntax error quotes the statement from the point it failed.
+    const int atOrNear = text.indexOf(QLatin1String(" at or near "));
+    if (atOrNear > 0)
+        text.truncate(atOrNear);
+    // SQLite's: near "<statement text>": syntax error, and an unrecognized
+    // token quotes it as well.
+    if (text.startsWith(QLatin1String("near \""))) {
+        const int end = text.lastIndexOf(QLatin1String("\": "));
+        text = end > 0 ? text.mid(end + 3).trimmed() : QString();
+    }
+    // SQLite names the statement text after these reasons: a failed check
+    // its expression, an unrecognized token the text itself.
+    for (const QLatin1String reason :
+         {QLatin1String("CHECK constraint failed"), QLatin1String("unrecognized token")}) {
+        if (text.startsWith(reason))
+            text.truncate(reason.size());
+    }
+    // PostgreSQL's data exceptions quote the value after a colon, or name it
+    // as value "...".
+    if (error.code.size() == 5 && error.code.startsWith(QLatin1String("22"))) {
+        const int colon = text.indexOf(QLatin1String(": "));
+        if (colon > 0)
+            text.truncate(colon);
+        static const QRegularExpression quotedValue(QStringLiteral("\\bvalue \"[^\"]*\" "));
+        text.replace(quotedValue, QStringLiteral("value "));
+    }
     if (text.isEmpty())
         text = QStringLiteral("Unknown database error.");
     return text;
+}
+
+QString describeError(const QSqlError &error)
+{
+    const QString text = error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText();
+    return describeError(DatabaseError{text, error.nativeErrorCode(), false});
+}
+
+QString describeSqliteError(sqlite3 *db)
+{
+    if (!db)
+        return connectionNotOpenMessage();
+    return describeError(
+        DatabaseError{QString::fromUtf8(sqlite3_errmsg(db)), QString::number(sqlite3_extended_errcode(db)), false});
+}
+
+QString describePostgresError(const PGresult *result, pg_conn *connection)
+{
+    DatabaseError error;
+    error.connectionLost = !connection || PQstatus(connection) == CONNECTION_BAD;
+    if (result) {
+        error.text = QString::fromUtf8(PQresultErrorMessage(result));
+        error.code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+    }
+    if (error.text.trimmed().isEmpty() && connection)
+        error.text = QString::fromUtf8(PQerrorMessage(connection));
+    return describeError(error);
 }
 
 bool isUniqueViolation(const QSqlError &error)
@@ -60,6 +164,8 @@ bool isUniqueViolation(const QSqlError &error)
     // SQLITE_CONSTRAINT_PRIMARYKEY.
     return code == QLatin1String("23505") || code == QLatin1String("2067") || code == QLatin1String("1555");
 }
+
+bool isLockWait(const QSqlError &error) { return isLockWaitCode(error.nativeErrorCode()); }
 
 DbConnection::DbConnection()
     : m_name(QStringLiteral("tavelin-%1").arg(++g_counter))
@@ -114,7 +220,8 @@ bool DbConnection::open(const DbSettings &s, QString *error, bool *authFailed, E
         QUrl url = QUrl::fromLocalFile(s.file);
         url.setQuery(QStringLiteral("mode=rw"));
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=100000"));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(CommandTimeout::milliseconds()));
     }
     if (!db.open()) {
         if (authFailed)
@@ -133,17 +240,32 @@ bool DbConnection::open(const DbSettings &s, QString *error, bool *authFailed, E
     const QString notOurs = QStringLiteral("The database does not hold Tavelin's tables.");
     QSqlQuery q(db);
     if (m_postgres) {
-        // The command time-out of 100 seconds for every statement, and the
-        // count of the program's tables, in one round trip.
-        if (!q.exec(QStringLiteral("SELECT set_config('statement_timeout', '100000', false), "
-                                   "(SELECT count(DISTINCT lower(tablename)) FROM pg_catalog.pg_tables "
-                                   "WHERE schemaname = current_schema() AND lower(tablename) IN ")
-                    + QLatin1String(kProgramTables) + QStringLiteral(")"))
-            || !q.next())
-            return fail(describeError(q.lastError()));
-        if (expect == Expect::ProgramTables && q.value(1).toInt() != kProgramTableCount)
+        // The time-outs of the session and the count of the program's
+        // tables, in one round trip: the command time-out for every
+        // statement, a lock wait that gives up a little earlier, and the end
+        // of a session left idle inside a transaction.
+        pg_conn *pg = postgresHandle();
+        if (!pg)
+            return fail(QStringLiteral("The PostgreSQL connection cannot be reached."));
+        const int timeout = CommandTimeout::milliseconds();
+        const QByteArray values[3] = {QByteArray::number(timeout), QByteArray::number(qint64(timeout) * 95 / 100),
+                                      QByteArray::number(qint64(timeout) * 30 / 100)};
+        const char *params[3] = {values[0].constData(), values[1].constData(), values[2].constData()};
+        const QByteArray sql = QByteArrayLiteral("SELECT set_config('statement_timeout', $1, false), "
+                                                 "set_config('lock_timeout', $2, false), "
+                                                 "set_config('idle_in_transaction_session_timeout', $3, false), "
+                                                 "(SELECT count(DISTINCT lower(tablename)) FROM pg_catalog.pg_tables "
+                                                 "WHERE schemaname = current_schema() AND lower(tablename) IN ")
+            + QByteArray(kProgramTables) + QByteArrayLiteral(")");
+        PGresult *result = PQexecParams(pg, sql.constData(), 3, nullptr, params, nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1;
+        const QString failure = ok ? QString() : describePostgresError(result, pg);
+        const int tables = ok ? QByteArray(PQgetvalue(result, 0, 3)).toInt() : 0;
+        PQclear(result);
+        if (!ok)
+            return fail(failure);
+        if (expect == Expect::ProgramTables && tables != kProgramTableCount)
             return fail(notOurs);
-        q.finish();
     } else {
         // Read only, before anything writes: a file that is not a database
         // fails here, and one without the tables is left as it was.
@@ -219,17 +341,19 @@ QSqlDatabase DbConnection::database() const
 bool DbConnection::execute(const QString &sql, const QVariantList &params, QString *error,
                            int *rowsAffected)
 {
+    m_lastFailureDuplicate = false;
+    m_lastFailureLockWait = false;
     if (!isOpen()) {
         if (error)
-            *error = QStringLiteral("The connection is not open.");
+            *error = connectionNotOpenMessage();
         return false;
     }
-    m_lastFailureDuplicate = false;
     QSqlQuery q(database());
     auto failed = [&] {
         m_lastFailureDuplicate = isUniqueViolation(q.lastError());
+        m_lastFailureLockWait = isLockWait(q.lastError());
         if (error)
-            *error = describeError(q.lastError());
+            *error = describe(q.lastError());
         return false;
     };
     // Statements without values run directly: PostgreSQL cannot prepare
@@ -267,6 +391,18 @@ int saveLockKey(const QString &table)
 // The first half of the two-part advisory lock key: this program's saves.
 constexpr int kSaveLockSpace = 0x54617665; // "Tave"
 } // namespace
+
+bool DbConnection::connectionLost() const
+{
+    pg_conn *pg = postgresHandle();
+    return pg && PQstatus(pg) == CONNECTION_BAD;
+}
+
+QString DbConnection::describe(const QSqlError &error) const
+{
+    const QString text = error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText();
+    return describeError(DatabaseError{text, error.nativeErrorCode(), connectionLost()});
+}
 
 bool DbConnection::beginSave(const QString &table, QString *error)
 {
@@ -316,14 +452,14 @@ std::unique_ptr<QSqlQuery> RunQuery(const DbConnection &connection, const QStrin
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
         if (error)
-            *error = describeError(q->lastError());
+            *error = connection.describe(q->lastError());
         return nullptr;
     }
     for (const QVariant &p : params)
         q->addBindValue(p);
     if (!q->exec()) {
         if (error)
-            *error = describeError(q->lastError());
+            *error = connection.describe(q->lastError());
         return nullptr;
     }
     return q;
@@ -337,7 +473,7 @@ bool RecordSet::open(const ConnectionRef &connection, const QString &sql, const 
     close();
     if (!connection || !connection->isOpen()) {
         if (error)
-            *error = QStringLiteral("The connection is not open.");
+            *error = connectionNotOpenMessage();
         return false;
     }
     auto q = RunQuery(*connection, sql, params, error);
@@ -355,7 +491,7 @@ bool RecordSet::next()
     if (m_query->next())
         return true;
     if (m_query->lastError().isValid())
-        m_readError = describeError(m_query->lastError());
+        m_readError = m_connection->describe(m_query->lastError());
     return false;
 }
 

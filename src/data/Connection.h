@@ -67,13 +67,24 @@ public:
     // Whether the last statement that failed here (execute, commit) was
     // refused by a unique key: another row holds the same name or key.
     bool lastFailureWasDuplicate() const { return m_lastFailureDuplicate; }
+    // Whether the last statement that failed here gave up waiting for a lock
+    // that another connection holds (another workstation's save).
+    bool lastFailureWasLockWait() const { return m_lastFailureLockWait; }
+
+    // The message for a failure of this connection's statement: as
+    // describeError, and the lost connection's message once the server has
+    // ended the session.
+    QString describe(const class QSqlError &error) const;
 
 private:
+    bool connectionLost() const;
+
     QString m_name;
     bool m_postgres = false;
     mutable std::function<void()> m_takeRest; // see setAnswerInFlight
     bool m_inTransaction = false;
     bool m_lastFailureDuplicate = false;
+    bool m_lastFailureLockWait = false;
 };
 
 using ConnectionRef = std::shared_ptr<DbConnection>;
@@ -125,11 +136,49 @@ QStringList sqliteSessionPragmas();
 std::unique_ptr<QSqlQuery> RunQuery(const DbConnection &connection, const QString &sql, const QVariantList &params,
                                     QString *error);
 
-// Describes a database error for a message box: the database's own first
-// line, without the statement or the values of the row.
+// The command time-out: how long a statement may run, and how long a save
+// waits for another workstation's lock, before it gives up. 100 seconds; a
+// test makes it short. PostgreSQL gives up waiting for a lock a little
+// earlier (95 %), so that the wait, not the statement, is reported, and ends
+// a session left idle inside a transaction after 30 % of it (a frozen
+// workstation), which frees its locks while the others still wait.
+namespace CommandTimeout {
+int milliseconds();
+void setMilliseconds(int milliseconds); // 0 restores 100 seconds
+} // namespace CommandTimeout
+
+// A failure as the database reported it: its message, its code (SQLite's
+// extended result code as a number, PostgreSQL's SQLSTATE), and whether the
+// connection to the server is gone.
+struct DatabaseError
+{
+    QString text;
+    QString code;
+    bool connectionLost = false;
+};
+
+// The one describer of database errors: the text a message box shows for a
+// failed statement. It keeps the database's reason and drops what quotes the
+// statement or the values (PostgreSQL's prefixes and its lines after the
+// first, "at or near ...", SQLite's near "...", a failed check's
+// expression); a save that gave up waiting for another workstation and a
+// lost connection get plain words of their own.
+QString describeError(const DatabaseError &error);
 QString describeError(const class QSqlError &error);
+// The same for a failure reported by the SQLite or PostgreSQL library itself
+// (result may be null: the connection's own message then counts).
+QString describeSqliteError(struct sqlite3 *db);
+QString describePostgresError(const struct pg_result *result, struct pg_conn *connection);
+
+// The texts the describer gives for a lock wait that gave up and for a
+// connection that is gone (or was never opened).
+QString lockWaitMessage();
+QString connectionNotOpenMessage();
+
 // Whether the database refused a row because of a unique key.
 bool isUniqueViolation(const class QSqlError &error);
+// Whether a statement gave up waiting for another connection's lock.
+bool isLockWait(const class QSqlError &error);
 
 // Text comparison that ignores letter case for all of Unicode: the matching
 // operator for a "contains" search on this connection, used as

@@ -3,9 +3,17 @@
 #include "platform/Environment.h"
 #include "platform/Settings.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 QString DbSettings::defaultFile()
 {
-    return Env::programPath(QStringLiteral("Database/Tavelin.db"));
+    return QDir(Env::dataFolder()).filePath(QStringLiteral("Database/Tavelin.db"));
+}
+
+QString DbSettings::backupFolder() const
+{
+    return QDir(QFileInfo(file).absolutePath()).filePath(QStringLiteral("Backup"));
 }
 
 DbSettings DbSettings::load()

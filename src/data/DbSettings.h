@@ -16,5 +16,9 @@ struct DbSettings
 
     // Reads the settings store, with the defaults for anything not set.
     static DbSettings load();
+    // <data folder>/Database/Tavelin.db: the SQLite file when none is set.
     static QString defaultFile();
+    // The folder "Backup" beside the SQLite file: where backups go unless
+    // the user chooses another folder.
+    QString backupFolder() const;
 };

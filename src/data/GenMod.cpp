@@ -144,3 +144,8 @@ qint64 GetNextID(const QString &field, const QString &source)
         return 1;
     return static_cast<qint64>(value) + 1;
 }
+
+qint64 MaxKey(const QString &field)
+{
+    return field.compare(QLatin1String("UserID"), Qt::CaseInsensitive) == 0 ? 32767 : MaxRecordId;
+}

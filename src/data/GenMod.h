@@ -41,3 +41,6 @@ qint64 GetNextID(const QString &field, const QString &source);
 
 // The largest key a 32-bit key column can hold.
 constexpr qint64 MaxRecordId = 2147483647;
+// The largest key the column can hold: a user's key is held in 16 bits once
+// that user logs in, every other key in 32.
+qint64 MaxKey(const QString &field);

@@ -11,11 +11,6 @@
 #include <libpq-fe.h>
 
 namespace {
-QString sqliteError(sqlite3 *db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
 // Binds a value as the Qt driver would: numbers as numbers, days as
 // yyyy-MM-dd text, everything else as text.
 int bind(sqlite3_stmt *stmt, int index, const QVariant &v)
@@ -67,12 +62,6 @@ QByteArray numberedPlaceholders(const QString &sql)
     return out.toUtf8();
 }
 
-// The first line of the server's message, as describeError gives it.
-QString postgresError(const char *message)
-{
-    return QString::fromUtf8(message).section(QLatin1Char('\n'), 0, 0).trimmed();
-}
-
 constexpr unsigned kDateType = 1082; // PostgreSQL's type "date"
 
 } // namespace
@@ -95,7 +84,7 @@ bool RowReader::open(const ConnectionRef &connection, const QString &sql, const 
     close();
     if (!connection || !connection->isOpen()) {
         if (error)
-            *error = QStringLiteral("The connection is not open.");
+            *error = connectionNotOpenMessage();
         return false;
     }
     if (sqlite3 *db = connection->sqliteHandle()) {
@@ -103,14 +92,14 @@ bool RowReader::open(const ConnectionRef &connection, const QString &sql, const 
         sqlite3_stmt *stmt = nullptr;
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK) {
             if (error)
-                *error = sqliteError(db);
+                *error = describeSqliteError(db);
             sqlite3_finalize(stmt);
             return false;
         }
         for (int i = 0; i < params.size(); ++i)
             if (bind(stmt, i + 1, params[i]) != SQLITE_OK) {
                 if (error)
-                    *error = sqliteError(db);
+                    *error = describeSqliteError(db);
                 sqlite3_finalize(stmt);
                 return false;
             }
@@ -132,7 +121,7 @@ bool RowReader::open(const ConnectionRef &connection, const QString &sql, const 
         if (!PQsendQueryParams(pg, numberedPlaceholders(sql).constData(), int(params.size()), nullptr,
                                values.data(), nullptr, nullptr, 0)) {
             if (error)
-                *error = postgresError(PQerrorMessage(pg));
+                *error = describePostgresError(nullptr, pg);
             return false;
         }
         PQsetSingleRowMode(pg);
@@ -142,7 +131,7 @@ bool RowReader::open(const ConnectionRef &connection, const QString &sql, const 
         const ExecStatusType status = first ? PQresultStatus(first) : PGRES_FATAL_ERROR;
         if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
             if (error)
-                *error = postgresError(first ? PQresultErrorMessage(first) : PQerrorMessage(pg));
+                *error = describePostgresError(first, pg);
             PQclear(first);
             endAnswer();
             m_pg = nullptr;
@@ -231,7 +220,7 @@ bool RowReader::nextPostgres()
     case PGRES_TUPLES_OK: // the end of the rows
         break;
     default:
-        m_readError = postgresError(PQresultErrorMessage(result));
+        m_readError = describePostgresError(result, m_pg);
         break;
     }
     PQclear(result);
@@ -248,14 +237,14 @@ bool RowReader::next()
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE)
-            m_readError = sqliteError(sqlite3_db_handle(m_stmt));
+            m_readError = describeSqliteError(sqlite3_db_handle(m_stmt));
         return false;
     }
     if (!m_query)
         return false;
     if (!m_query->next()) {
         if (m_query->lastError().isValid())
-            m_readError = describeError(m_query->lastError());
+            m_readError = m_connection->describe(m_query->lastError());
         return false;
     }
     const int n = m_query->record().count();

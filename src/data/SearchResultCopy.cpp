@@ -42,7 +42,7 @@ bool writeSqlite(DbConnection &connection, const QString &key, int rowCount,
     sqlite3_stmt *stmt = nullptr;
     auto fail = [&] {
         if (error)
-            *error = QString::fromUtf8(sqlite3_errmsg(db));
+            *error = describeSqliteError(db);
         sqlite3_finalize(stmt);
         return false;
     };
@@ -80,16 +80,12 @@ bool writePostgres(DbConnection &connection, const QString &key, int rowCount,
             *error = QStringLiteral("The PostgreSQL connection cannot be reached.");
         return false;
     }
-    auto serverError = [&](const char *message) {
-        if (error)
-            *error = QString::fromUtf8(message).section(QLatin1Char('\n'), 0, 0).trimmed();
-        return false;
-    };
     PGresult *start = PQexec(pg, "COPY PrintSearchResult (PrintKey, Title1, Title2, DocDate, FollowUpDate, "
                                  "Bookmark, Remarks, FileNumber, FilePath) FROM STDIN");
     const bool copying = PQresultStatus(start) == PGRES_COPY_IN;
     if (!copying) {
-        serverError(start ? PQresultErrorMessage(start) : PQerrorMessage(pg));
+        if (error)
+            *error = describePostgresError(start, pg);
         PQclear(start);
         return false;
     }
@@ -125,17 +121,17 @@ bool writePostgres(DbConnection &connection, const QString &key, int rowCount,
     if (PQputCopyEnd(pg, sent ? nullptr : "the rows could not be sent") != 1)
         sent = false;
     bool ok = sent;
-    QString failure = sent ? QString() : QString::fromUtf8(PQerrorMessage(pg));
+    QString failure = sent ? QString() : describePostgresError(nullptr, pg);
     while (PGresult *result = PQgetResult(pg)) {
         if (PQresultStatus(result) != PGRES_COMMAND_OK && ok) {
             ok = false;
-            failure = QString::fromUtf8(PQresultErrorMessage(result));
+            failure = describePostgresError(result, pg);
         }
         PQclear(result);
     }
-    if (!ok)
-        return serverError(failure.toUtf8().constData());
-    return true;
+    if (!ok && error)
+        *error = failure;
+    return ok;
 }
 
 } // namespace

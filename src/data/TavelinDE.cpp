@@ -32,7 +32,7 @@ bool DERecordset::Open(QString *error)
     QSqlQuery q(m_owner->m_DECon->database());
     if (!q.prepare(m_sql)) {
         if (error)
-            *error = describeError(q.lastError());
+            *error = m_owner->m_DECon->describe(q.lastError());
         m_owner->checkConnection();
         return false;
     }
@@ -55,7 +55,7 @@ bool DERecordset::read(QString *error)
     const ConnectionRef con = m_owner->m_DECon;
     if (!con || !con->isOpen()) {
         if (error)
-            *error = QStringLiteral("The connection is not open.");
+            *error = connectionNotOpenMessage();
         m_owner->checkConnection();
         return false;
     }

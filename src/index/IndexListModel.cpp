@@ -68,16 +68,23 @@ void IndexListModel::clear()
     endResetModel();
 }
 
-void IndexListModel::fill(RowReader &rs)
+QString IndexListModel::fill(RowReader &rs)
 {
     PackedRows rows(TextCount);
+    QString failure;
     while (rs.next()) {
         bool ok = false;
         const qint64 id = rs.integer(0, &ok);
-        rows.append(ok ? qint32(id) : 0, rs.date(3), rs.date(4),
+        const QDate docDate = rs.date(3), followupDate = rs.date(4);
+        if (!docDate.isValid() || !followupDate.isValid()) {
+            failure = QStringLiteral("Type mismatch");
+            break;
+        }
+        rows.append(ok ? qint32(id) : 0, docDate, followupDate,
                     {TrimSpacesUtf8(rs.text(1)), TrimSpacesUtf8(rs.text(2)), TrimSpacesUtf8(rs.text(5))});
     }
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
+    return failure;
 }

@@ -25,9 +25,10 @@ public:
 
     // Empties the list.
     void clear();
-    // Replaces the rows with those of the reader, read in one pass; on a
-    // failure the rows read so far stay.
-    void fill(RowReader &rs);
+    // Replaces the rows with those of the reader, read in one pass. A row
+    // whose dates are no days ends the reading with "Type mismatch", the
+    // answer; the rows read before it stay.
+    QString fill(RowReader &rs);
 
     // The statement whose rows fill the list, newest document first.
     static QString query();

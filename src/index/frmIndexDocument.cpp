@@ -15,6 +15,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
+#include "platform/TextBoxes.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -203,8 +204,8 @@ void frmIndexDocument::FillListView()
     }
     // The old rows go before the new ones come.
     m_listModel->clear();
-    m_listModel->fill(rs);
-    const QString readError = rs.readError();
+    const QString failure = m_listModel->fill(rs);
+    const QString readError = failure.isEmpty() ? rs.readError() : failure;
     rs.close();
     if (!readError.isEmpty())
         Msg::critical(readError);
@@ -261,13 +262,12 @@ bool frmIndexDocument::ReadRecord(int id, bool *found, QString *)
     };
     // A loaded text shows its beginning; the path shows its end, the file's
     // name, as after Browse.
-    auto setText = [&](QLineEdit *edit, const char *column) {
+    auto setText = [&](QWidget *edit, const char *column) {
         const QVariant v = rs.value(QString::fromLatin1(column));
         if (v.isNull())
             return;
-        edit->setText(TrimSpaces(v.toString()));
-        if (edit != ui->txtFilePath)
-            edit->setCursorPosition(0);
+        SetStoredText(edit, TrimSpaces(v.toString()),
+                      edit == ui->txtFilePath ? ShownFrom::End : ShownFrom::Beginning);
     };
 
     setDate(ui->dtpDocDate, "DocDate");
@@ -281,9 +281,7 @@ bool frmIndexDocument::ReadRecord(int id, bool *found, QString *)
     setText(ui->txtFilePath, "FilePath");
     setCombo(ui->cboFile, "FileID");
     setText(ui->txtBookmark, "Bookmark");
-    const QVariant remarks = rs.value(QStringLiteral("Remarks"));
-    if (!remarks.isNull())
-        ui->txtRemarks->setPlainText(TrimSpaces(remarks.toString()));
+    setText(ui->txtRemarks, "Remarks");
     rs.close();
     return true;
 }

@@ -149,7 +149,10 @@ void frmSearchDocument::EscapePressed()
 void frmSearchDocument::cmd_Click(int index)
 {
     switch (index) {
-    case 0: ResetForm(); break;
+    case 0:
+        ResetForm();
+        FocusFirstTextBox();
+        break;
     case 1: CloseWindow(); break;
     case 2: PrintList(); break;
     default: break;
@@ -316,7 +319,7 @@ void frmSearchDocument::lstList_DblClick()
         return;
     }
     QString error;
-    if (!Launcher::start(program, {path}, &error))
+    if (!Launcher::openFile(program, path, &error))
         Msg::critical(error);
 }
 

@@ -5,6 +5,7 @@
 #include "data/Rights.h"
 #include "platform/ClickComboBox.h"
 #include "platform/MessageBox.h"
+#include "platform/TextBoxes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -79,7 +80,7 @@ bool ClassificationEditor::ReadRecord(int id, bool *found, QString *error)
     // is looked for in it; this row stays readable meanwhile.
     for (int i = 0; i < m_parents.size(); ++i)
         SelectComboById(m_parents[i].box, rs.value(i));
-    m_name->setText(TrimSpaces(rs.value(int(m_parents.size())).toString()));
+    SetStoredText(m_name, TrimSpaces(rs.value(int(m_parents.size())).toString()));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "lists/ListEditorSupport.h"
 #include "lists/RptFileList.h"
 #include "platform/MessageBox.h"
+#include "platform/TextBoxes.h"
 
 #include <QHeaderView>
 
@@ -103,8 +104,8 @@ bool frmFile::ReadRecord(int id, bool *found, QString *error)
         return false;
     *found = rs.next();
     if (*found) {
-        ui->txtFileNo->setText(TrimSpaces(rs.value(0).toString()));
-        ui->txtParticulars->setText(TrimSpaces(rs.value(1).toString()));
+        SetStoredText(ui->txtFileNo, TrimSpaces(rs.value(0).toString()));
+        SetStoredText(ui->txtParticulars, TrimSpaces(rs.value(1).toString()));
     }
     return true;
 }

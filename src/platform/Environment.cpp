@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QStandardPaths>
 
 namespace Env {
 namespace {
 QString g_folder;
+QString g_dataFolder;
 QDate g_today;
 } // namespace
 
@@ -17,6 +19,15 @@ QString programFolder()
 }
 
 void setProgramFolder(const QString &folder) { g_folder = folder; }
+
+QString dataFolder()
+{
+    if (!g_dataFolder.isEmpty())
+        return g_dataFolder;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tavelin");
+}
+
+void setDataFolder(const QString &folder) { g_dataFolder = folder; }
 
 QDate today() { return g_today.isValid() ? g_today : QDate::currentDate(); }
 

@@ -1,5 +1,6 @@
 #include "platform/Launcher.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -36,6 +37,11 @@ bool start(const QString &program, const QStringList &arguments, QString *error)
         return false;
     }
     return true;
+}
+
+bool openFile(const QString &program, const QString &file, QString *error)
+{
+    return start(program, {QDir::isRelativePath(file) ? QStringLiteral("./") + file : file}, error);
 }
 
 } // namespace Launcher

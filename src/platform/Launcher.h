@@ -11,6 +11,10 @@ namespace Launcher {
 // readable description.
 bool start(const QString &program, const QStringList &arguments, QString *error);
 
+// Starts the program with one file as its argument. A relative path goes as
+// "./path", so that a name beginning with "-" is never taken for an option.
+bool openFile(const QString &program, const QString &file, QString *error);
+
 using Handler = std::function<bool(const QString &program, const QStringList &arguments, QString *error)>;
 void setHandler(Handler handler); // empty restores the real launcher
 

@@ -17,6 +17,8 @@ NullableDatePicker::NullableDatePicker(QWidget *parent)
     m_check->setAccessibleName(QStringLiteral("Date given"));
     m_edit->setDisplayFormat(QStringLiteral("dd/MMM/yyyy"));
     m_edit->setCalendarPopup(true);
+    // Any day the index window takes can be picked (QDateEdit stops at 1752).
+    m_edit->setMinimumDate(QDate(100, 1, 1));
     m_edit->setDate(QDate::currentDate());
     m_edit->setEnabled(false);
     setFocusProxy(m_check);

@@ -85,6 +85,8 @@ const Metrics &metricsFor(const QFont &font)
     return *m;
 }
 
+qint64 g_breaks = 0;
+
 // Breaks a text into the lines that fit the width: at word boundaries, or
 // anywhere in a word too long for a line (a file path).
 QStringList wrap(const QString &text, const Metrics &m, const QFont &font, qreal width)
@@ -105,6 +107,7 @@ QStringList wrap(const QString &text, const Metrics &m, const QFont &font, qreal
             out << para;
             continue;
         }
+        ++g_breaks;
         QTextLayout tl(para, font, const_cast<QPaintDevice *>(measureDevice()));
         QTextOption opt;
         opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -176,7 +179,7 @@ struct Prepared
             for (int kk = 0; kk < k; ++kk) {
                 const int j = order[kk];
                 const QRectF rj = s.elements[j].rect.normalized();
-                if (rj.bottom() <= r.top() + 0.01 && overlapsHorizontally(rj, r))
+                if (rj.bottom() <= r.top() + 0.01 && (s.wholeLines || overlapsHorizontally(rj, r)))
                     above[i] << j;
             }
             if (e.kind == Element::Line)
@@ -318,6 +321,17 @@ qreal cutPoint(const Placed &p, qreal from, qreal after, qreal room)
     return room > kEps ? cut : p.height; // no text left
 }
 
+// The lowest point where a text of a placed row ends its first line: the
+// room the row needs to begin on a page.
+qreal firstLinesBottom(const Placed &p)
+{
+    qreal bottom = 0;
+    for (const TextItem &t : p.texts)
+        if (!t.lines.isEmpty())
+            bottom = std::max(bottom, t.rect.top() + t.lineHeight);
+    return bottom;
+}
+
 // The point that comes at the top of the next page when a part ends at
 // `cut`: the top of the highest line that ends below it.
 qreal nextFrom(const Placed &p, qreal cut)
@@ -380,6 +394,8 @@ void slice(Placed &p, qreal from, qreal after, qreal to)
 }
 
 } // namespace
+
+qint64 breakCount() { return g_breaks; }
 
 QString defaultFamily() { return QStringLiteral("Liberation Sans"); }
 
@@ -659,6 +675,11 @@ private:
     };
     std::vector<Start> m_starts;
     qsizetype m_reportFooterPage = -1;
+    // The rows that go on over pages, placed once: breaking a long text into
+    // lines is the costly part of placing, and every page of the row needs
+    // the same lines.
+    QHash<int, Placed> m_tall;
+    Placed placedRow(int row) const;
     // The pages made last: a preview paints the same few pages again and again.
     mutable QList<QPair<qsizetype, Page>> m_recent;
 };
@@ -729,6 +750,8 @@ void PageSource::paginate()
     const qreal firstTop = m_body.top() + headersHeight(0);
     const qreal laterTop = m_body.top() + headersHeight(1);
 
+    const qreal fullPage = m_footerTop - laterTop;
+
     const int rows = m_data->rowCount();
     qreal y = firstTop;
     bool rowsOnPage = false;
@@ -739,8 +762,12 @@ void PageSource::paginate()
         rowsOnPage = false;
     };
     for (int r = 0; r < rows; ++r) {
-        const Placed p = place(m_detail, m_data.get(), r);
-        if (y + p.height > m_footerTop + kEps && rowsOnPage)
+        Placed p = place(m_detail, m_data.get(), r);
+        // A row that fits on a page of its own goes there whole; a taller
+        // one goes on over pages anyway, so it starts here when the first
+        // line of each of its texts fits.
+        if (y + p.height > m_footerTop + kEps && rowsOnPage
+            && (p.height <= fullPage + kEps || firstLinesBottom(p) > m_footerTop - y + kEps))
             newPage(r, 0, kNone);
         rowsOnPage = true;
         qreal from = 0, after = kNone;
@@ -751,6 +778,8 @@ void PageSource::paginate()
             rowsOnPage = true;
         }
         y += p.height - from;
+        if (after != kNone)
+            m_tall.insert(r, std::move(p));
     }
     if (m_hasReportFooter) {
         const qreal height = place(m_reportFooter, m_data.get(), -1).height;
@@ -779,7 +808,7 @@ Page PageSource::page(qsizetype index) const
         y += h;
     };
     for (int r = start.row; r < next.row || (r == next.row && next.after != kNone); ++r) {
-        Placed p = place(m_detail, m_data.get(), r);
+        Placed p = placedRow(r);
         const bool begun = r == start.row;
         slice(p, begun ? start.from : 0, begun ? start.after : kNone, r == next.row ? next.after : kNone);
         put(std::move(p));
@@ -799,6 +828,12 @@ Page PageSource::page(qsizetype index) const
     if (m_recent.size() > 4)
         m_recent.removeLast();
     return page;
+}
+
+Placed PageSource::placedRow(int row) const
+{
+    const auto tall = m_tall.constFind(row);
+    return tall != m_tall.constEnd() ? *tall : place(m_detail, m_data.get(), row);
 }
 
 PageList::PageList(std::shared_ptr<const PageSource> source)

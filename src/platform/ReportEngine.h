@@ -66,6 +66,10 @@ struct Section
     QString name;
     qreal height = 0;
     QList<Element> elements;
+    // A box that grows pushes down what lies below it in the same columns;
+    // with wholeLines, everything below it, so that boxes side by side on a
+    // line move down together.
+    bool wholeLines = false;
 };
 
 struct Layout
@@ -214,6 +218,10 @@ LaidOut layOut(const Layout &layout, const Data &data); // copies the rows
 // Paints one page; the painter's device is a page of the report's paper size,
 // drawn in device pixels at `scale` pixels per point from `origin`.
 void paintPage(QPainter &painter, const Page &page, qreal scale, const QPointF &origin = QPointF());
+
+// How many texts have been broken into lines so far in this run: each a
+// paragraph too wide for its box, shaped whole, the costly part of a layout.
+qint64 breakCount();
 
 // Writes the report as a PDF file; false with *error when it cannot.
 bool writePdf(const LaidOut &report, const QString &fileName, QString *error);

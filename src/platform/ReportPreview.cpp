@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPaintEvent>
@@ -90,8 +91,24 @@ void PageView::fitWidth()
 
 int PageView::currentPage() const
 {
+    const int count = m_report ? int(m_report->pages.size()) : 0;
+    const QScrollBar *bar = verticalScrollBar();
+    // Scrolled to the end, the last page is in view, however many pages
+    // stand above it in the view.
+    if (bar->maximum() > 0 && bar->value() >= bar->maximum())
+        return std::max(0, count - 1);
     const qreal pageStep = pageSize().height() * m_zoom + kGap;
-    return std::max(0, int((verticalScrollBar()->value() + kGap) / pageStep));
+    return std::clamp(int((bar->value() + kGap) / pageStep), 0, std::max(0, count - 1));
+}
+
+void PageView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Home)
+        verticalScrollBar()->setValue(0);
+    else if (event->key() == Qt::Key_End)
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    else
+        QAbstractScrollArea::keyPressEvent(event);
 }
 
 void PageView::updateScrollBars()
@@ -104,6 +121,9 @@ void PageView::updateScrollBars()
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(totalHeight)) - viewport()->height()));
     horizontalScrollBar()->setPageStep(viewport()->width());
     horizontalScrollBar()->setRange(0, std::max(0, int(std::ceil(totalWidth)) - viewport()->width()));
+    // A new range can bring the view to its end, or away from it, without
+    // scrolling.
+    emit pageChanged(currentPage());
 }
 
 void PageView::resizeEvent(QResizeEvent *event)
@@ -172,6 +192,7 @@ Window::Window(const Report::LaidOut &report)
     bar->addAction(tr("Fit Width"), this, [this] { m_view->fitWidth(); });
     bar->addSeparator();
     m_pageLabel = new QLabel(this);
+    m_pageLabel->setObjectName(QStringLiteral("lblPage"));
     m_pageLabel->setTextFormat(Qt::PlainText);
     m_pageLabel->setContentsMargins(8, 0, 8, 0);
     bar->addWidget(m_pageLabel);
@@ -181,7 +202,8 @@ Window::Window(const Report::LaidOut &report)
 
     connect(m_view, &PageView::pageChanged, this, &Window::updatePageLabel);
     m_view->setReport(&m_report);
-    updatePageLabel(0);
+    updatePageLabel(m_view->currentPage());
+    setFocusProxy(m_view); // the keys that turn pages reach the view
 
     // At its designed size: the page's width at its real size.
     const QSizeF ps = report.page.fullRect(QPageLayout::Point).size() * m_view->naturalZoom();

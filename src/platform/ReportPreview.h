@@ -22,12 +22,16 @@ public:
     void setZoom(qreal pixelsPerPoint);
     void fitWidth();
     qreal naturalZoom() const; // the page at its real size on this screen
-    int currentPage() const;    // 0-based, the page at the top of the view
+    // 0-based: the page at the top of the view, or the last page once the
+    // view is scrolled to its end.
+    int currentPage() const;
 
 signals:
     void pageChanged(int page);
 
 protected:
+    // Home and End go to the first and the last page.
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 class QLineEdit;
+class QString;
 class QWidget;
 
 // The rules for text typed, pasted or set into the text boxes of a window.
@@ -17,3 +18,16 @@ void ApplyTextLimits(QWidget *window);
 // The length limit, in characters, of a box that ApplyTextLimits handled;
 // otherwise its maxLength.
 int TextLimit(const QLineEdit *box);
+
+// Where a stored text is seen first: its beginning, or its end (a file's
+// path, whose end names the file).
+enum class ShownFrom { Beginning, End };
+
+// Fills a text box (QLineEdit, QPlainTextEdit, QTextEdit) with a text read
+// from the database or the settings: every text a window loads goes through
+// here. The text is shown whole, even when it is longer than the box's limit;
+// only U+0000 is removed. While a line edit holds such a text, the user's
+// edits may make it no longer than it was loaded: typing at its end takes
+// nothing, deleting works, and nothing loaded is taken away. The box shows
+// the text from its beginning, or from its end.
+void SetStoredText(QWidget *box, const QString &text, ShownFrom shown = ShownFrom::Beginning);

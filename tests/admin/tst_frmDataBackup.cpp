@@ -6,6 +6,7 @@
 #include "data/Connection.h"
 #include "data/DatabaseFile.h"
 #include "data/TavelinDE.h"
+#include "platform/Environment.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <QElapsedTimer>
+
 #include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -35,6 +38,8 @@ const QString NotFound =
 const QString Question = QStringLiteral("Are you sure to proceed with Backup ?");
 const QString BackedUp = QStringLiteral("Backup Successfull.");
 const QString Sound = QStringLiteral("Your Database is OK.");
+const QString DamagedNotTaken = QStringLiteral("The database is damaged: the backup was not taken.\n"
+                                               "Please use Check & Repair Errors in Database first.");
 
 QString database(const Fixture &f) { return f.folder() + QStringLiteral("/Database/Tavelin.db"); }
 
@@ -144,6 +149,51 @@ void stopProcess(QProcess *p)
     }
 }
 
+// Runs the statements on a connection of its own, closed afterwards, so that
+// the next connection reads the schema as they left it.
+bool onOwnConnection(const QString &file, const QStringList &statements)
+{
+    bool ok = true;
+    const QString name = QStringLiteral("arrange");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const QString &sql : statements)
+            if (ok && !q.exec(sql)) {
+                qWarning() << sql << q.lastError().text();
+                ok = false;
+            }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// Damages the date index the way a faulty program or disk can: its entries
+// no longer match the rows (every record is then missing from it), while
+// the pages themselves are sound and a quick check finds nothing.
+bool damageDateIndex(const QString &file)
+{
+    return onOwnConnection(file, {QStringLiteral("PRAGMA writable_schema=ON"),
+                                  QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE INDEX ix_Tavelin_DocDate ON "
+                                                 "Tavelin (FollowupDate, IndexID)' WHERE name = 'ix_Tavelin_DocDate'")});
+}
+
+// Damages the root page of an index: its cells point nowhere.
+void damageIndexPage(Fixture &f, const QString &file, const char *index)
+{
+    QVERIFY(f.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    const qint64 page = f.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"),
+                                 {QString::fromLatin1(index)}).toLongLong();
+    const qint64 pageSize = f.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    QVERIFY(page > 1 && pageSize > 0);
+    QFile damage(file);
+    QVERIFY(damage.open(QIODevice::ReadWrite));
+    QVERIFY(damage.seek((page - 1) * pageSize + 12));
+    damage.write(QByteArray("\x00\x07", 2).repeated(int(pageSize - 12) / 2));
+}
+
 struct BackupWindow
 {
     frmDataBackup w;
@@ -165,6 +215,8 @@ class TestDataBackup : public QObject
 private slots:
     void cleanup();
     void opens();
+    void defaultFolder_data();
+    void defaultFolder();
     void browse_data();
     void browse();
     void notFound_data();
@@ -173,13 +225,19 @@ private slots:
     void backupWhileWriting();
     void backupFails_data();
     void backupFails();
+    void backupLeavesNoWork();
+    void backupKilled();
+    void backupOfDamaged_data();
+    void backupOfDamaged();
     void repair_data();
     void repair();
     void repairBusy();
     void repairDamaged();
+    void repairIndexes();
+    void repairIndexesAndMore();
 };
 
-void TestDataBackup::cleanup() { DatabaseFile::setBusyTimeout(100000); }
+void TestDataBackup::cleanup() { CommandTimeout::setMilliseconds(0); }
 
 void TestDataBackup::opens()
 {
@@ -213,6 +271,32 @@ void TestDataBackup::opens()
     QVERIFY(f.messages.isEmpty());
 }
 
+void TestDataBackup::defaultFolder_data()
+{
+    QTest::addColumn<QString>("file"); // the stored database file; empty: none stored
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("the default database") << "" << "data/Database/Backup";
+    QTest::newRow("a database set elsewhere") << "/srv/office/Tavelin.db" << "/srv/office/Backup";
+}
+
+// The backup folder beside the database file is shown, and the folder
+// dialog starts there too; the program's folder plays no part.
+void TestDataBackup::defaultFolder()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, folder);
+    Fixture f(false);
+    Env::setDataFolder(f.folder() + QStringLiteral("/data"));
+    if (!file.isEmpty())
+        AppSettings::setValue(QStringLiteral("Database/File"), file);
+    const QString expected = folder.startsWith(QLatin1Char('/')) ? folder : f.folder() + QLatin1Char('/') + folder;
+    BackupWindow b;
+    QCOMPARE(b.path->text(), expected);
+    f.nextFolder.clear();
+    press(&b.w, "cmdBrowse");
+    QCOMPARE(f.lastDialogStart, expected);
+}
+
 void TestDataBackup::browse_data()
 {
     QTest::addColumn<QString>("chosen");
@@ -231,7 +315,7 @@ void TestDataBackup::browse()
     BackupWindow b;
     f.nextFolder = chosen;
     press(&b.w, "cmdBrowse");
-    QCOMPARE(f.lastDialogStart, f.folder() + QStringLiteral("/Backup"));
+    QCOMPARE(f.lastDialogStart, f.folder() + QStringLiteral("/Database/Backup"));
     QCOMPARE(f.lastDialogTitle, QStringLiteral("Select folder to Backup your database."));
     QCOMPARE(b.path->text(), shown);
     if (shown.isEmpty()) {
@@ -525,13 +609,13 @@ void TestDataBackup::repairBusy()
     other->write("BEGIN IMMEDIATE;\n");
     QTRY_VERIFY_WITH_TIMEOUT(writeLocked(file), 10000);
 
-    DatabaseFile::setBusyTimeout(300);
+    CommandTimeout::setMilliseconds(300);
     BackupWindow b;
     press(&b.w, "cmdRepair");
     const QList<RecordedMessage> shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].icon, Msg::Icon::Critical);
-    QVERIFY2(shown[0].text.contains(QLatin1String("locked")), qPrintable(shown[0].text));
+    QCOMPARE(shown[0].text, QStringLiteral("Another user is saving at the moment. Please try again."));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(fileHash(file), before);
     QCOMPARE(f.scalar(QStringLiteral("SELECT count(*) FROM Tavelin")).toInt(), 1000);
@@ -550,18 +634,8 @@ void TestDataBackup::repairDamaged()
     if (f.isPostgres())
         QSKIP("works on the SQLite file");
     addRecords(f, 1, 2000);
-    QVERIFY(f.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
     const QString file = database(f);
-    const qint64 page = f.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'ix_Tavelin_DocDate'")).toLongLong();
-    const qint64 pageSize = f.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-    QVERIFY(page > 1 && pageSize > 0);
-    {
-        // The index's root page keeps its header; its cells point nowhere.
-        QFile damage(file);
-        QVERIFY(damage.open(QIODevice::ReadWrite));
-        QVERIFY(damage.seek((page - 1) * pageSize + 12));
-        damage.write(QByteArray("\x00\x07", 2).repeated(int(pageSize - 12) / 2));
-    }
+    damageIndexPage(f, file, "ix_Tavelin_DocDate");
     const QByteArray before = fileHash(file);
     const QString temp = f.folder() + QStringLiteral("/Database/Temp.db");
     QFile(temp).open(QIODevice::WriteOnly);
@@ -572,12 +646,205 @@ void TestDataBackup::repairDamaged()
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].icon, Msg::Icon::Critical);
     QVERIFY2(shown[0].text.contains(QLatin1String("page")), qPrintable(shown[0].text));
-    QVERIFY(shown[0].text.count(QLatin1Char('\n')) < 12);
+    QVERIFY2(shown[0].text.count(QLatin1Char('\n')) < 12, qPrintable(shown[0].text));
     QVERIFY(!QGuiApplication::overrideCursor());
     QCOMPARE(fileHash(file), before);
     QVERIFY(!QFileInfo::exists(temp));
 }
 
-QTEST_MAIN(TestDataBackup)
+void TestDataBackup::repairIndexes()
+{
+    // Indexes that no longer match their rows are rebuilt; the file is then
+    // sound, compacted, and every row is kept.
+    Fixture f;
+    if (f.isPostgres())
+        QSKIP("works on the SQLite file");
+    addRecords(f, 1, 2000);
+    const QString file = database(f);
+    QVERIFY(damageDateIndex(file));
+    QVERIFY(query(file, QStringLiteral("PRAGMA integrity_check")).value(0).contains(QLatin1String("missing from index")));
+
+    BackupWindow b;
+    press(&b.w, "cmdRepair");
+    QCOMPARE(f.takeTexts(), QStringList{Sound});
+    QCOMPARE(query(file, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+    QCOMPARE(query(file, QStringLiteral("SELECT count(*) FROM Tavelin")), QStringList{"2000"});
+}
+
+void TestDataBackup::repairIndexesAndMore()
+{
+    // Damaged indexes beside a finding that a rebuild cannot mend: nothing is
+    // written, the first ten findings are shown.
+    Fixture f;
+    if (f.isPostgres())
+        QSKIP("works on the SQLite file");
+    addRecords(f, 1, 2000);
+    const QString file = database(f);
+    QVERIFY(damageDateIndex(file));
+    // A row that its table's check refuses, written past the check.
+    QVERIFY(onOwnConnection(file, {QStringLiteral("PRAGMA ignore_check_constraints=ON"),
+                                   QStringLiteral("INSERT INTO Logins (UserID, UserName, Password, \"View\", \"Save\", "
+                                                  "Modify, UpdatedBy) VALUES (0, 'x', 'x', 0, 0, 0, 1)"),
+                                   QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")}));
+    const QByteArray before = fileHash(file);
+
+    BackupWindow b;
+    press(&b.w, "cmdRepair");
+    const QList<RecordedMessage> shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, Msg::Icon::Critical);
+    QCOMPARE(shown[0].text.count(QLatin1Char('\n')), 9);
+    QCOMPARE(fileHash(file), before);
+}
+
+namespace {
+// The backup folder of the tests below, with things of the user's own in it.
+const QStringList UsersThings = {QStringLiteral("Backup.db.tavelin-partial-abc"),
+                                 QStringLiteral("Backup.db.tavelin-partial-abcdef.txt"),
+                                 QStringLiteral("Backup.db.x1y2z3"), QStringLiteral("notes.txt")};
+
+void putUsersThings(const QString &folder)
+{
+    for (const QString &name : UsersThings) {
+        QFile file(folder + QLatin1Char('/') + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the user's");
+    }
+}
+
+QStringList withBackup(QStringList names)
+{
+    names << QStringLiteral("Backup.db");
+    names.sort();
+    return names;
+}
+} // namespace
+
+void TestDataBackup::backupLeavesNoWork()
+{
+    // Work files of earlier backups (and their journals) go; the user's
+    // own files stay, also those named much like them.
+    Fixture f;
+    if (f.isPostgres())
+        QSKIP("works on the SQLite file");
+    addRecords(f, 1, 500);
+    const QString folder = f.folder() + QStringLiteral("/copies");
+    QVERIFY(QDir().mkpath(folder));
+    putUsersThings(folder);
+    for (const char *leftover : {"Backup.db.tavelin-partial-a1B2c3", "Backup.db.tavelin-partial-a1B2c3-journal",
+                                 "Backup.db.tavelin-partial-ZZZZZZ-journal", "Backup.db.tavelin-partial-000000"}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(leftover));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("half a copy");
+    }
+    BackupWindow b;
+    b.backUpInto(f, folder);
+    QCOMPARE(f.takeTexts(), QStringList({Question, BackedUp}));
+    QCOMPARE(folderEntries(folder), withBackup(UsersThings));
+}
+
+void TestDataBackup::backupKilled()
+{
+    // Backups killed half-way, then one complete backup: the folder holds
+    // Backup.db and what the user put there.
+    Fixture f;
+    if (f.isPostgres())
+        QSKIP("works on the SQLite file");
+    addRecords(f, 1, 60000);
+    const QString folder = f.folder() + QStringLiteral("/copies");
+    QVERIFY(QDir().mkpath(folder));
+    putUsersThings(folder);
+    const QStringList before = folderEntries(folder);
+    int killedHalfWay = 0;
+    for (int run = 0; run < 3; ++run) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAVELIN_BACKUP_CHILD"), database(f) + QLatin1Char('\n') + folder);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        // Killed once its copy has begun to grow.
+        QElapsedTimer waited;
+        waited.start();
+        bool growing = false;
+        while (!growing && child.state() == QProcess::Running && waited.elapsed() < 20000) {
+            const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files);
+            for (const QFileInfo &file : files)
+                growing = growing || (!before.contains(file.fileName()) && file.size() > 64 * 1024);
+        }
+        if (growing) {
+            ::kill(pid_t(child.processId()), SIGKILL);
+            ++killedHalfWay;
+        }
+        child.waitForFinished();
+    }
+    QVERIFY2(killedHalfWay > 0, "no backup was caught half-way");
+    QVERIFY(folderEntries(folder).size() > before.size()); // the killed ones' leftovers
+
+    BackupWindow b;
+    b.backUpInto(f, folder);
+    QCOMPARE(f.takeTexts(), QStringList({Question, BackedUp}));
+    QCOMPARE(folderEntries(folder), withBackup(UsersThings));
+    QCOMPARE(query(folder + QStringLiteral("/Backup.db"), QStringLiteral("SELECT count(*) FROM Tavelin")),
+             QStringList{"60000"});
+}
+
+void TestDataBackup::backupOfDamaged_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("an index out of step with its rows") << "index";
+    QTest::newRow("a damaged page") << "page";
+}
+
+void TestDataBackup::backupOfDamaged()
+{
+    // A damaged database never replaces the earlier backup.
+    QFETCH(QString, damage);
+    Fixture f;
+    if (f.isPostgres())
+        QSKIP("works on the SQLite file");
+    addRecords(f, 1, 2000);
+    const QString file = database(f);
+    if (damage == QLatin1String("index"))
+        QVERIFY(damageDateIndex(file));
+    else
+        damageIndexPage(f, file, "ix_Tavelin_DocDate");
+    const QString folder = f.folder() + QStringLiteral("/copies");
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray earlier = "an earlier, good backup";
+    {
+        QFile copy(folder + QStringLiteral("/Backup.db"));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(earlier);
+    }
+    BackupWindow b;
+    b.backUpInto(f, folder);
+    const QList<RecordedMessage> shown = f.takeMessages();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].text, DamagedNotTaken);
+    QCOMPARE(shown[1].icon, Msg::Icon::Critical);
+    QCOMPARE(folderEntries(folder), QStringList{"Backup.db"});
+    QFile copy(folder + QStringLiteral("/Backup.db"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), earlier);
+}
+
+// In a child process (see backupKilled): one backup, nothing shown.
+int backupChild(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = qEnvironmentVariable("TAVELIN_BACKUP_CHILD").split(QLatin1Char('\n'));
+    QString error;
+    return DatabaseFile::Backup(args.value(0), args.value(1), &error) == DatabaseFile::BackupResult::Taken ? 0 : 1;
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("TAVELIN_BACKUP_CHILD"))
+        return backupChild(argc, argv);
+    QApplication app(argc, argv);
+    TestDataBackup test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_frmDataBackup.moc"

@@ -144,6 +144,7 @@ private slots:
     void noPasswordInTheClear();
     void listAndLoad();
     void failures();
+    void hashedBeforeTheTransaction();
     void twoWorkstations_data();
     void twoWorkstations();
 };
@@ -483,6 +484,28 @@ void TestLoginDetails::failures()
     QCOMPARE(u.password->text(), QStringLiteral("pw"));
 }
 
+// Hashing a password takes a noticeable moment: the save does it before its
+// transaction, so that it holds no lock meanwhile.
+void TestLoginDetails::hashedBeforeTheTransaction()
+{
+    Fixture f;
+    f.addUser(1, "Admin", "secret", 0, 0, 1);
+    Fixture::setUser(1, QStringLiteral("Modify"));
+    UsersWindow u;
+    u.name->setText(QStringLiteral("Carol"));
+    u.password->setText(QStringLiteral("pw"));
+    QStringList hashes; // whether a transaction was open at each hash
+    Passwords::setWatcher([&hashes](Passwords::Work work) {
+        if (work == Passwords::Work::Hash)
+            hashes << ((gConnection && gConnection->inTransaction()) ? QStringLiteral("in") : QStringLiteral("before"));
+    });
+    const auto unwatch = qScopeGuard([] { Passwords::setWatcher({}); });
+    press(&u.w, 2);
+    QCOMPARE(f.takeTexts(), QStringList{Saved});
+    QCOMPARE(hashes, QStringList{QStringLiteral("before")});
+    QVERIFY(Passwords::verify(QStringLiteral("pw"), storedHash(f, 2)));
+}
+
 void TestLoginDetails::twoWorkstations_data()
 {
     QTest::addColumn<QString>("first");
@@ -545,6 +568,7 @@ static int workstation(int argc, char **argv)
     const QString folder = qEnvironmentVariable("TAVELIN_WORKSTATION");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder + QStringLiteral("/settings"));
     Env::setProgramFolder(folder);
+    Env::setDataFolder(folder);
     QString message;
     Msg::setHandler([&message](const QString &text, Msg::Icon, Msg::Buttons) {
         message += text;

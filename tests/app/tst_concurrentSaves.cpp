@@ -6,6 +6,11 @@
 // TAVELIN_SAVES sets the saves per process (default 100).
 #include "common/Fixture.h"
 
+#include "admin/frmLoginDetails.h"
+#include "contacts/frmPersonal.h"
+#include "data/Connection.h"
+#include "data/DbSettings.h"
+#include "data/GenMod.h"
 #include "data/Rights.h"
 #include "index/frmIndexDocument.h"
 #include "lists/frmDocType.h"
@@ -18,12 +23,15 @@
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QThread>
 #include <QtTest>
 
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -47,6 +55,7 @@ int runWorkstation(int argc, char *argv[])
     const QString dir = qEnvironmentVariable("TAVELIN_WORKSTATION_DIR");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir + QStringLiteral("/settings"));
     Env::setProgramFolder(dir);
+    Env::setDataFolder(dir);
     gUserID = 1;
     gUserRights = QStringLiteral("Modify");
     QMap<QString, int> messages;
@@ -97,7 +106,30 @@ private slots:
     void twoWorkstations_data();
     void twoWorkstations();
     void uniqueKeyRefusalShowsDuplicateMessage();
+    void sessionTimeouts();
+    void lockWaitGivesUp_data();
+    void lockWaitGivesUp();
+    void frozenWorkstationIsEnded();
 };
+
+namespace {
+const QString kLockWait = QStringLiteral("Another user is saving at the moment. Please try again.");
+
+// A document-type window that stops in the middle of its save, inside the
+// transaction, as a workstation that freezes there.
+class FrozenDocType : public frmDocType
+{
+public:
+    int freezeMs = 0;
+
+protected:
+    bool CheckDuplicate(bool *duplicate, QString *error) override
+    {
+        QThread::msleep(static_cast<unsigned long>(freezeMs));
+        return frmDocType::CheckDuplicate(duplicate, error);
+    }
+};
+} // namespace
 
 void TestConcurrentSaves::twoWorkstations_data()
 {
@@ -187,6 +219,132 @@ void TestConcurrentSaves::uniqueKeyRefusalShowsDuplicateMessage()
     QCOMPARE(shown[0].icon, Msg::Icon::Exclamation);
     QCOMPARE(control<QLineEdit>(&w, "txtDocType")->text(), QString("Invoice"));
     QCOMPARE(f.scalar("SELECT count(*) FROM DocumentType").toInt(), 1);
+}
+
+// Every connection gets the command time-out; on PostgreSQL also the lock
+// wait a little under it and the end of a session idle in a transaction.
+void TestConcurrentSaves::sessionTimeouts()
+{
+    Fixture f;
+    QVERIFY(OpenConnection());
+    if (f.isPostgres()) {
+        RecordSet rs;
+        QString error;
+        QVERIFY2(rs.open(gConnection,
+                         "SELECT current_setting('statement_timeout'), current_setting('lock_timeout'), "
+                         "current_setting('idle_in_transaction_session_timeout')",
+                         {}, &error),
+                 qPrintable(error));
+        QVERIFY(rs.next());
+        QCOMPARE((QStringList{rs.value(0).toString(), rs.value(1).toString(), rs.value(2).toString()}),
+                 (QStringList{"100s", "95s", "30s"}));
+    } else {
+        QCOMPARE(GetFieldValue("*", "pragma_busy_timeout"), QString("100000"));
+    }
+    CloseConnection();
+}
+
+void TestConcurrentSaves::lockWaitGivesUp_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("saveButton");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("document types") << "type" << "DocumentType" << "cmd_2" << "Saved Successfully.";
+    QTest::newRow("users") << "users" << "Logins" << "cmd_2" << "Saved Successfully.";
+    QTest::newRow("personal details") << "personal" << "Personal" << "cmd_1" << "Saved successfully.";
+}
+
+// Another workstation holds the table's lock longer than a save waits: the
+// save says so in plain words, keeps the input, and succeeds once the lock
+// is free.
+void TestConcurrentSaves::lockWaitGivesUp()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, table);
+    QFETCH(QString, saveButton);
+    QFETCH(QString, saved);
+    Fixture f;
+    CommandTimeout::setMilliseconds(1000);
+    const auto restore = qScopeGuard([] { CommandTimeout::setMilliseconds(0); });
+    DbConnection other;
+    QString error;
+    QVERIFY2(other.open(DbSettings::load(), &error), qPrintable(error));
+    // Busy in its save, not idle: the server does not end its session.
+    if (f.isPostgres())
+        QVERIFY2(other.execute("SET idle_in_transaction_session_timeout = 0", {}, &error), qPrintable(error));
+    QVERIFY2(other.beginSave(table, &error), qPrintable(error));
+
+    Fixture::setUser(1, "Modify");
+    std::unique_ptr<QWidget> w;
+    QLineEdit *name = nullptr;
+    if (window == "type") {
+        w = std::make_unique<frmDocType>();
+        name = control<QLineEdit>(w.get(), "txtDocType");
+    } else if (window == "users") {
+        w = std::make_unique<frmLoginDetails>();
+        name = control<QLineEdit>(w.get(), "txtUserName");
+        control<QLineEdit>(w.get(), "txtPassword")->setText("pw");
+    } else {
+        w = std::make_unique<frmPersonal>();
+        name = control<QLineEdit>(w.get(), "txtName");
+    }
+    name->setText("Invoice");
+    press(w.get(), saveButton);
+    const auto shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, kLockWait);
+    QCOMPARE(shown[0].icon, Msg::Icon::Exclamation);
+    QCOMPARE(name->text(), QString("Invoice"));
+    QCOMPARE(f.scalar("SELECT count(*) FROM " + table).toInt(), 0);
+    QVERIFY(!gConnection);
+
+    QVERIFY2(other.commitTrans(&error), qPrintable(error));
+    press(w.get(), saveButton);
+    QCOMPARE(f.takeTexts(), QStringList{saved});
+    QCOMPARE(f.scalar("SELECT count(*) FROM " + table).toInt(), 1);
+}
+
+// A workstation that freezes inside its save: the server ends its session,
+// which frees the lock, so another workstation's save goes through while it
+// waits; the frozen one, once it wakes, finds its connection gone.
+void TestConcurrentSaves::frozenWorkstationIsEnded()
+{
+    Fixture f;
+    if (!f.isPostgres())
+        QSKIP("a server ends sessions; SQLite has none");
+    CommandTimeout::setMilliseconds(3000); // idle sessions end after 0.9 s, lock waits give up after 2.85 s
+    const auto restore = qScopeGuard([] { CommandTimeout::setMilliseconds(0); });
+    const DbSettings settings = DbSettings::load();
+
+    bool otherSaved = false;
+    QString otherError;
+    std::thread other([&] {
+        DbConnection db;
+        if (!db.open(settings, &otherError))
+            return;
+        // The frozen window holds the lock by now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        otherSaved = db.beginSave("DocumentType", &otherError)
+            && db.execute("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Other', 2)", {},
+                          &otherError)
+            && db.commitTrans(&otherError);
+    });
+    Fixture::setUser(1, "Modify");
+    FrozenDocType w;
+    w.freezeMs = 2000;
+    auto *name = control<QLineEdit>(&w, "txtDocType");
+    name->setText("Frozen");
+    press(&w, 2);
+    other.join();
+
+    QVERIFY2(otherSaved, qPrintable(otherError));
+    const auto shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, QString("The connection is not open."));
+    QCOMPARE(shown[0].icon, Msg::Icon::Critical);
+    QCOMPARE(name->text(), QString("Frozen"));
+    QCOMPARE(f.rows("SELECT TypeID, DocType FROM DocumentType"), (QList<QVariantList>{{1, "Other"}}));
 }
 
 int main(int argc, char *argv[])

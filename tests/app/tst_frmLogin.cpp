@@ -3,6 +3,7 @@
 
 #include "app/MDI.h"
 #include "app/frmLogin.h"
+#include "data/Passwords.h"
 #include "data/Rights.h"
 #include "platform/TextBoxes.h"
 
@@ -88,20 +89,24 @@ void TestLogin::attempts_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("loggedIn");
+    // Password verifications: one for every attempt that reaches the
+    // database, so a name that does not exist costs as much as a wrong
+    // password and the time does not tell which names exist.
+    QTest::addColumn<int>("verifications");
     const QStringList none;
     const QStringList invalid{"Invalid Username or Password."};
-    QTest::newRow("both blank") << "  " << "  " << QStringList{"Please specify Username."} << false;
-    QTest::newRow("password blank") << "Admin" << "   " << QStringList{"Please specify Password."} << false;
-    QTest::newRow("right") << "Admin" << "secret" << none << true;
-    QTest::newRow("outer blanks ignored") << "  Admin " << " secret  " << none << true;
-    QTest::newRow("name in other case") << "admin" << "secret" << invalid << false;
-    QTest::newRow("password in other case") << "Admin" << "Secret" << invalid << false;
-    QTest::newRow("inner blank counts") << "Ad min" << "secret" << invalid << false;
-    QTest::newRow("odd characters right") << kOdd << kOddPassword << none << true;
-    QTest::newRow("odd characters wrong") << kOdd << "p'w\"" << invalid << false;
-    QTest::newRow("injection as name") << "x' OR '1'='1" << "secret" << invalid << false;
-    QTest::newRow("25 characters") << kLongName << "secret25" << none << true;
-    QTest::newRow("26 characters") << kLongName + "n" << "secret25" << invalid << false;
+    QTest::newRow("both blank") << "  " << "  " << QStringList{"Please specify Username."} << false << 0;
+    QTest::newRow("password blank") << "Admin" << "   " << QStringList{"Please specify Password."} << false << 0;
+    QTest::newRow("right") << "Admin" << "secret" << none << true << 1;
+    QTest::newRow("outer blanks ignored") << "  Admin " << " secret  " << none << true << 1;
+    QTest::newRow("name in other case") << "admin" << "secret" << invalid << false << 1;
+    QTest::newRow("password in other case") << "Admin" << "Secret" << invalid << false << 1;
+    QTest::newRow("inner blank counts") << "Ad min" << "secret" << invalid << false << 1;
+    QTest::newRow("odd characters right") << kOdd << kOddPassword << none << true << 1;
+    QTest::newRow("odd characters wrong") << kOdd << "p'w\"" << invalid << false << 1;
+    QTest::newRow("injection as name") << "x' OR '1'='1" << "secret" << invalid << false << 1;
+    QTest::newRow("25 characters") << kLongName << "secret25" << none << true << 1;
+    QTest::newRow("26 characters") << kLongName + "n" << "secret25" << invalid << false << 1;
 }
 
 void TestLogin::attempts()
@@ -110,6 +115,7 @@ void TestLogin::attempts()
     QFETCH(QString, password);
     QFETCH(QStringList, messages);
     QFETCH(bool, loggedIn);
+    QFETCH(int, verifications);
     Fixture f;
     f.addUser(1, "Admin", "secret", 0, 0, 1);
     f.addUser(2, kOdd, kOddPassword, 0, 1, 0);
@@ -117,7 +123,11 @@ void TestLogin::attempts()
     LoginWindow l;
     l.w.show();
     l.type(user, password);
+    int verified = 0;
+    Passwords::setWatcher([&verified](Passwords::Work work) { verified += work == Passwords::Work::Verify; });
     press(&l.w, "cmdLogin");
+    Passwords::setWatcher({});
+    QCOMPARE(verified, verifications);
     QCOMPARE(f.takeTexts(), messages);
     QCOMPARE(mainWindow() != nullptr, loggedIn);
     QCOMPARE(l.w.isVisible(), !loggedIn);

@@ -31,6 +31,7 @@ QProcess *TestSingleInstance::startProgram()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_RUNTIME_DIR", m_runtime.path());
     env.insert("XDG_CONFIG_HOME", m_home.path());
+    env.insert("XDG_DATA_HOME", m_home.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p->setProcessEnvironment(env);
     p->start(TAVELIN_BIN, {});

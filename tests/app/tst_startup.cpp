@@ -102,6 +102,7 @@ void TestStartup::failedLoginThenCleanExit()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TAVELIN_SCRIPTED_LOGIN", "1");
     env.insert("XDG_CONFIG_HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.path());
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);

@@ -71,6 +71,7 @@ Fixture::Fixture(bool withDatabase)
         s.clear();
     }
     Env::setProgramFolder(m_dir.path());
+    Env::setDataFolder(m_dir.path());
     Env::setToday(QDate());
     gUserID = 0;
     gUserRights.clear();
@@ -119,6 +120,7 @@ Fixture::~Fixture()
     FileDialogs::setOpenHandler({});
     FileDialogs::setFolderHandler({});
     Env::setProgramFolder(QString());
+    Env::setDataFolder(QString());
     Env::setToday(QDate());
 }
 

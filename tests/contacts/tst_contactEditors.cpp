@@ -223,6 +223,8 @@ private slots:
     void searchSemantics();
     void referencesShowAllSequence();
     void contactsEditTicksShowAll();
+    void contactsListShowsNumbersWhole_data();
+    void contactsListShowsNumbersWhole();
     void showAllLabelToggles_data();
     void showAllLabelToggles();
     void loadingFromTheList_data();
@@ -562,6 +564,37 @@ void TestContactEditors::contactsEditTicksShowAll()
     QVERIFY(search->text().isEmpty());
     QCOMPARE(listedNames(w.get(), Contacts).size(), 2);
     QVERIFY(f.messages.isEmpty());
+}
+
+void TestContactEditors::contactsListShowsNumbersWhole_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::newRow("United Kingdom") << "+44 (0)20 7946 0958";
+    QTest::newRow("United States") << "+1 (212) 555-0123";
+    QTest::newRow("Germany") << "+49 (0)30 12345678";
+    QTest::newRow("France") << "+33 (0)1 23 45 67 89";
+}
+
+void TestContactEditors::contactsListShowsNumbersWhole()
+{
+    QFETCH(QString, number);
+    Fixture f;
+    QVERIFY2(f.exec("INSERT INTO Contacts (ContactID, FullName, Add1, Add2, Add3, Phone, Cell, Fax, Email, Remarks, "
+                    "UpdatedBy) VALUES (1, 'Someone', '', '', '', ?, ?, '', '', '', 9)",
+                    {number, number}),
+             qPrintable(f.lastError));
+    auto w = openWindow(Contacts);
+    w->show();
+    press(w.get(), "cmd_1");
+    QTreeWidget *l = list(w.get(), Contacts);
+    QCOMPARE(l->topLevelItemCount(), 1);
+    // As wide as the list makes a column to show its texts whole, or wider.
+    for (int c : {2, 3}) {
+        QCOMPARE(l->topLevelItem(0)->text(c), number);
+        const int width = l->columnWidth(c);
+        l->resizeColumnToContents(c);
+        QVERIFY2(width >= l->columnWidth(c), qPrintable(QString("column %1: %2 < %3").arg(c).arg(width).arg(l->columnWidth(c))));
+    }
 }
 
 void TestContactEditors::showAllLabelToggles_data()

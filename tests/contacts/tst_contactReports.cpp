@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -72,6 +74,8 @@ private slots:
     void printListFromTheWindow();
     void letterheads_data();
     void letterheads();
+    void letterheadsPrintEveryFieldWhole_data();
+    void letterheadsPrintEveryFieldWhole();
     void letterheadsPrintTheStoredDetails();
     void letterheadPreviews();
 };
@@ -426,6 +430,89 @@ void TestContactReports::letterheads()
     QVERIFY(rule->line.y1() > page.find("txtEmail")->rect.bottom());
     // No title and no page number.
     QCOMPARE(page.texts.size(), 12);
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestContactReports::letterheadsPrintEveryFieldWhole_data()
+{
+    // Long values, column by column; the others keep short ones.
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("values");
+    const QString phone = "+44 (0)20 7946 0958 ext. 1234";
+    const QString cell = "+44 (0)7700 900123 / +44 (0)7700 900456";
+    const QString fax = "+44 (0)20 7946 0959 / +44 (0)20 7946 0960 / +44 (0)20 7946 0961";
+    const QString email = "williams.montgomery-woodward@northumberland-homes.example"; // 57 characters
+    const QString name = "The Northern Regional Office of the Associated Chartered Accountants and Tax Advisers Ltd";
+    const QString address = "Unit 14, Second Floor, Riverside Business Park, Old Mill Lane, Little Snoring-on-the-Marsh";
+    QTest::newRow("phone with an extension") << QStringList{"Phone"} << QStringList{phone};
+    QTest::newRow("long cell number") << QStringList{"Cell"} << QStringList{cell};
+    QTest::newRow("long fax number") << QStringList{"Fax"} << QStringList{fax};
+    QTest::newRow("57-character e-mail") << QStringList{"Email"} << QStringList{email};
+    QTest::newRow("long name and address") << QStringList{"FullName", "Add2"} << QStringList{name, address};
+    QTest::newRow("a line break in the address") << QStringList{"Add1"} << QStringList{"Street 1\nBuilding B"};
+    QTest::newRow("all at once") << QStringList{"FullName", "Add2", "Phone", "Cell", "Fax", "Email"}
+                                 << QStringList{name, address, phone, cell, fax, email};
+}
+
+void TestContactReports::letterheadsPrintEveryFieldWhole()
+{
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, values);
+    Fixture f;
+    QStringList all{"FullName", "Add1", "Add2", "Add3", "Phone", "Cell", "Fax", "Email"};
+    QVariantList stored{"Name", "Street 1", "Town", "Land", "555", "0170", "556", "me@example.org"};
+    for (int i = 0; i < columns.size(); ++i)
+        stored[all.indexOf(columns[i])] = values[i];
+    QVERIFY2(f.exec("INSERT INTO Personal (ID, FullName, Add1, Add2, Add3, Phone, Cell, Fax, Email, UpdatedBy) "
+                    "VALUES (1, ?, ?, ?, ?, ?, ?, ?, ?, 1)",
+                    stored),
+             qPrintable(f.lastError));
+    ShowLetterheads();
+    QCOMPARE(f.reports.size(), 2);
+
+    // Widths as the report measures them: at printer resolution, in points.
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(qRound(1200 / 0.0254));
+    device.setDotsPerMeterY(qRound(1200 / 0.0254));
+    for (const Report::LaidOut &r : f.reports) {
+        QCOMPARE(r.pages.size(), 1);
+        const Report::Page &page = r.pages[0];
+        const QRectF body = r.page.paintRect(QPageLayout::Point);
+        // Each field draws its whole text, over as many lines as it needs,
+        // every line within its box.
+        for (int c = 0; c < all.size(); ++c) {
+            const QString where = r.name + " " + all[c];
+            const Report::TextItem *t = page.find("txt" + all[c]);
+            QVERIFY2(t, qPrintable(where));
+            const QString text = stored[c].toString();
+            QCOMPARE(t->text, text);
+            QString drawn = t->lines.join(""), whole = text;
+            QCOMPARE(drawn.remove(' ').remove('\n'), whole.remove(' ').remove('\n'));
+            QVERIFY2(t->rect.height() >= t->lines.size() * t->lineHeight - 0.01, qPrintable(where));
+            const QFontMetricsF fm(t->font, &device);
+            for (const QString &line : t->lines)
+                QVERIFY2(fm.horizontalAdvance(line) * 72 / 1200 <= t->rect.width() + 0.5,
+                         qPrintable(where + ": " + line));
+            QVERIFY2(t->rect.right() <= body.right() + 0.01, qPrintable(where));
+        }
+        // What stands below a grown field moves down: no two texts meet, and
+        // the rule lies below them all.
+        const Report::LineItem *rule = lineNamed(page, "Line1");
+        QVERIFY(rule);
+        for (const Report::TextItem &a : page.texts) {
+            const QRectF ra(a.rect.topLeft(), QSizeF(a.rect.width(), a.lines.size() * a.lineHeight));
+            QVERIFY2(ra.bottom() < rule->line.y1(), qPrintable(r.name + " " + a.name));
+            for (const Report::TextItem &b : page.texts) {
+                const QRectF rb(b.rect.topLeft(), QSizeF(b.rect.width(), b.lines.size() * b.lineHeight));
+                QVERIFY2(&a == &b || !ra.adjusted(0.01, 0.01, -0.01, -0.01).intersects(rb),
+                         qPrintable(QString("%1: %2 meets %3").arg(r.name, a.name, b.name)));
+            }
+        }
+        // Each label stays on its field's first line.
+        for (const auto &[lbl, fld] : {std::pair{"Label2", "txtCell"}, {"Label1", "txtPhone"}, {"Label3", "txtFax"},
+                                       {"Label4", "txtEmail"}})
+            QCOMPARE(page.find(lbl)->rect.top(), page.find(fld)->rect.top());
+    }
     QVERIFY(f.messages.isEmpty());
 }
 

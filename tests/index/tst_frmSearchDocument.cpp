@@ -125,6 +125,8 @@ private slots:
     void initTestCase();
     void search_data();
     void search();
+    void oldDates_data();
+    void oldDates();
     void listColumnsAndCount();
     void packedRows_data();
     void packedRows();
@@ -234,6 +236,45 @@ void TestSearchDocument::search()
     QCOMPARE(listedIds(w), ids);
     QCOMPARE(w.queryText(), queryText);
     QCOMPARE(control<QLabel>(&w, "lblNoOfRecords")->text(), QString("(%1 Record/s found)").arg(ids.size()));
+    QCOMPARE(f.takeTexts(), QStringList());
+}
+
+void TestSearchDocument::oldDates_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QString>("shown"); // what dtpDocFrom shows
+    QTest::newRow("the first day") << QStringList{"dtpDocFrom=0100-01-01"} << QList<int>{7} << "01/Jan/0100";
+    QTest::newRow("before 1752") << QStringList{"dtpDocFrom=1700-01-01", "dtpDocTo=1752-09-13"} << QList<int>{8}
+                                 << "01/Jan/1700";
+    QTest::newRow("follow-up dates") << QStringList{"dtpFollowUpFrom=0100-01-01", "dtpFollowUpTo=1752-09-13"}
+                                     << QList<int>{7, 8} << "";
+}
+
+// Records of any year the index window takes are found by their dates.
+void TestSearchDocument::oldDates()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QList<int>, ids);
+    QFETCH(QString, shown);
+    Fixture f;
+    addRecords(f);
+    Record old = kRecords[0];
+    old.id = 7;
+    old.docDate = "0100-01-01";
+    old.followupDate = "0100-01-02";
+    QVERIFY2(addRecord(f, old), qPrintable(f.lastError));
+    old.id = 8;
+    old.docDate = "1700-05-01";
+    old.followupDate = "1752-09-13";
+    QVERIFY2(addRecord(f, old), qPrintable(f.lastError));
+    frmSearchDocument w;
+    for (const QString &a : actions)
+        act(w, a);
+    if (!shown.isEmpty())
+        QCOMPARE(control<NullableDatePicker>(&w, "dtpDocFrom")->dateEdit()->text(), shown);
+    act(w, "click=cmdSearch");
+    QCOMPARE(listedIds(w), ids);
     QCOMPARE(f.takeTexts(), QStringList());
 }
 
@@ -473,6 +514,9 @@ void TestSearchDocument::openDocument_data()
     QTest::newRow("tif") << "/d/p.tif" << "" << "ok" << "";
     QTest::newRow("no ending") << "/d/README" << "" << "ok" << "";
     QTest::newRow("short path") << "pdf" << "PDF" << "ok" << "";
+    QTest::newRow("name like an option") << "-rf.pdf" << "PDF" << "ok" << "";
+    QTest::newRow("relative path") << "docs/-v.pdf" << "PDF" << "ok" << "";
+    QTest::newRow("absolute path, name like an option") << "/d/-rf.pdf" << "PDF" << "ok" << "";
     QTest::newRow("empty setting") << "/d/report.pdf" << "" << "empty" << notFound;
     QTest::newRow("missing program") << "/d/report.pdf" << "" << "missing" << notFound;
     QTest::newRow("not executable") << "/d/report.pdf" << "" << "plain file" << notFound;
@@ -528,7 +572,8 @@ void TestSearchDocument::openDocument()
         QCOMPARE(f.launches.size(), 1);
         if (!kind.isEmpty())
             QCOMPARE(f.launches[0].program, program + "-" + kind);
-        QCOMPARE(f.launches[0].arguments, QStringList{path});
+        // A relative path goes as "./path": never an option of the viewer.
+        QCOMPARE(f.launches[0].arguments, QStringList{path.startsWith('/') ? path : "./" + path});
     }
     const QList<RecordedMessage> shown = f.takeMessages();
     QCOMPARE(shown.size(), message.isEmpty() ? 0 : 1);

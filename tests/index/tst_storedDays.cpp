@@ -86,18 +86,19 @@ void TestStoredDays::readInEveryWindow_data()
     QTest::addColumn<bool>("isDay"); // a day reads as 05/Jan/2024
     // Record 2 holds the stored value between record 1 (4 January) and
     // record 3 (6 January); a value that is no day stops the search list at
-    // its row.
+    // its row, and the index window's list (newest first) too.
     QTest::addColumn<QStringList>("searchIds");
+    QTest::addColumn<QStringList>("indexIds");
 
     const QStringList all{"1", "2", "3"};
-    QTest::newRow("day alone") << "2024-01-05" << true << all;
-    QTest::newRow("space and time") << "2024-01-05 10:30:00" << true << all;
-    QTest::newRow("T and time") << "2024-01-05T10:30:00" << true << all;
-    QTest::newRow("T, time and zone") << "2024-01-05T00:00:00.000Z" << true << all;
-    QTest::newRow("text after the day") << "2024-01-05garbage" << false << QStringList{"1"};
-    QTest::newRow("lower-case t") << "2024-01-05t10:30:00" << false << QStringList{"1"};
-    QTest::newRow("one-digit month") << "2024-1-05" << false << QStringList{"1", "3"};
-    QTest::newRow("no such day") << "2024-02-30 10:00" << false << QStringList{"1", "3"};
+    QTest::newRow("day alone") << "2024-01-05" << true << all << all;
+    QTest::newRow("space and time") << "2024-01-05 10:30:00" << true << all << all;
+    QTest::newRow("T and time") << "2024-01-05T10:30:00" << true << all << all;
+    QTest::newRow("T, time and zone") << "2024-01-05T00:00:00.000Z" << true << all << all;
+    QTest::newRow("text after the day") << "2024-01-05garbage" << false << QStringList{"1"} << QStringList{"3"};
+    QTest::newRow("lower-case t") << "2024-01-05t10:30:00" << false << QStringList{"1"} << QStringList{"3"};
+    QTest::newRow("one-digit month") << "2024-1-05" << false << QStringList{"1", "3"} << QStringList{};
+    QTest::newRow("no such day") << "2024-02-30 10:00" << false << QStringList{"1", "3"} << QStringList{};
 }
 
 void TestStoredDays::readInEveryWindow()
@@ -105,6 +106,7 @@ void TestStoredDays::readInEveryWindow()
     QFETCH(QString, stored);
     QFETCH(bool, isDay);
     QFETCH(QStringList, searchIds);
+    QFETCH(QStringList, indexIds);
 
     Fixture f;
     addLists(f);
@@ -132,15 +134,22 @@ void TestStoredDays::readInEveryWindow()
         QCOMPARE(allTexts(f.reports[0], "txtFollowupDate"), printed);
     }
 
-    // The index window's list, newest first; a value that is no day shows
-    // no date. Loading the record sets the pickers to the day, or passes
-    // them over without a message.
+    // The index window's list, newest first, up to a value that is no day.
     Env::setToday(QDate(2030, 7, 1));
     frmIndexDocument w;
     press(&w, 1);
-    QStringList listed = shownRows(&w, "lstDocs", {3, 4});
+    QStringList listed = shownRows(&w, "lstDocs", {3, 4}), expected;
     listed.sort();
-    QCOMPARE(listed, (QStringList{"1 04/Jan/2024 04/Jan/2024", "2 " + day + ' ' + day, "3 06/Jan/2024 06/Jan/2024"}));
+    for (const QString &id : indexIds)
+        expected << id + ' ' + shownDay[id] + ' ' + shownDay[id];
+    QCOMPARE(listed, expected);
+    QCOMPARE(f.takeTexts(), isDay ? QStringList() : QStringList{"Type mismatch"});
+
+    // Loading the record (listed as a plain day, then stored as it was)
+    // sets the pickers to the day, or passes them over without a message.
+    QVERIFY(f.exec("UPDATE Tavelin SET DocDate = '2024-01-05', FollowupDate = '2024-01-05' WHERE IndexID = 2"));
+    press(&w, 1);
+    QVERIFY(f.exec("UPDATE Tavelin SET DocDate = ?, FollowupDate = ? WHERE IndexID = 2", {stored, stored}));
     auto *list = control<QTableView>(&w, "lstDocs");
     for (int r = 0; r < list->model()->rowCount(); ++r)
         if (list->model()->index(r, 0).data().toString() == "2")

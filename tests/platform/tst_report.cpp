@@ -8,8 +8,11 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 using namespace Report;
 
@@ -64,9 +67,14 @@ private slots:
     void growingAndOneLineBoxes();
     void rowTallerThanAPage_data();
     void rowTallerThanAPage();
+    void tallRowStartsWhereItsFirstLinesFit_data();
+    void tallRowStartsWhereItsFirstLinesFit();
+    void rowLinesAreBrokenOnce_data();
+    void rowLinesAreBrokenOnce();
     void packedValues_data();
     void packedValues();
     void previewIsOnePerReportAndSavesPdf();
+    void previewPageLabelAndKeys();
 };
 
 void TestReport::cleanup()
@@ -209,10 +217,11 @@ void TestReport::rowTallerThanAPage()
     const qreal limit = footerTop(l);
     const qreal laterTop = l.page.margins(QPageLayout::Point).top() + 20;
 
-    // A tall row does not start below a row that fits: it moves whole to the
-    // next page, then goes on over the pages it needs.
-    QCOMPARE(out.pages[0].textsOf("txtName"), QStringList{"Short"});
-    QVERIFY(out.pages[1].textsOf("txtName").value(0).startsWith("Row1"));
+    // A tall row starts right below the row before it, then goes on over
+    // the pages it needs.
+    QCOMPARE(out.pages[0].textsOf("txtName").size(), 2);
+    QCOMPARE(out.pages[0].textsOf("txtName").value(0), "Short");
+    QVERIFY(out.pages[0].textsOf("txtName").value(1).startsWith("Row1"));
     QStringList nameLines, noteLines;
     int rules = 0;
     for (int p = 0; p < n; ++p) {
@@ -243,6 +252,91 @@ void TestReport::rowTallerThanAPage()
     QCOMPARE(noteLines.join(' '), "one line " + note + " " + note);
     QCOMPARE(nameLines.join(' '), names.join(' '));
     QCOMPARE(rules, 3);
+}
+
+namespace {
+// Words enough for `count` characters and more, one paragraph.
+QString paragraph(int count, const QString &prefix = QStringLiteral("w"))
+{
+    QString text;
+    for (int i = 1; text.size() < count; ++i)
+        text += (i > 1 ? QStringLiteral(" ") : QString()) + prefix + QString::number(i);
+    return text;
+}
+} // namespace
+
+void TestReport::tallRowStartsWhereItsFirstLinesFit_data()
+{
+    // Rows of one line each fill the first page but for this many places.
+    QTest::addColumn<int>("placesLeft");
+    QTest::addColumn<int>("startPage");
+    QTest::newRow("most of the page left") << 40 << 0;
+    QTest::newRow("room for one line") << 1 << 0;
+    QTest::newRow("no room for a line") << 0 << 1;
+}
+
+void TestReport::tallRowStartsWhereItsFirstLinesFit()
+{
+    QFETCH(int, placesLeft);
+    QFETCH(int, startPage);
+    const Layout l = sampleLayout();
+    const qreal limit = footerTop(l);
+    const int first = int((limit - l.page.margins(QPageLayout::Point).top() - 30 - 20) / 14);
+    Data d = rows(first - placesLeft, QStringLiteral("one line"));
+    const QString note = paragraph(30000);
+    d.appendRow({QStringLiteral("Tall"), note});
+    d.appendRow({QStringLiteral("After"), QStringLiteral("one line")});
+    const LaidOut out = layOut(l, d);
+
+    int tallStart = -1;
+    QStringList noteLines;
+    for (int p = 0; p < out.pages.size(); ++p) {
+        const Page page = out.pages[p];
+        if (tallStart < 0 && page.textsOf("txtName").contains("Tall"))
+            tallStart = p;
+        for (const TextItem &t : page.texts)
+            if (t.name == "txtNote")
+                noteLines << t.lines;
+    }
+    QCOMPARE(tallStart, startPage);
+    // The page it starts on is filled: its last line ends less than a line
+    // above the footer.
+    const Page start = out.pages[tallStart];
+    const TextItem *last = nullptr;
+    for (const TextItem &t : start.texts)
+        if (t.name == "txtNote")
+            last = &t;
+    QVERIFY(last);
+    QVERIFY(last->rect.top() + last->lines.size() * last->lineHeight > limit - last->lineHeight);
+    QCOMPARE(noteLines.join(' '), QStringList(first - placesLeft, "one line").join(' ') + " " + note + " one line");
+}
+
+void TestReport::rowLinesAreBrokenOnce_data()
+{
+    QTest::addColumn<int>("tallRows");
+    QTest::newRow("one paragraph over many pages") << 1;
+    QTest::newRow("three, with short rows between") << 3;
+}
+
+void TestReport::rowLinesAreBrokenOnce()
+{
+    QFETCH(int, tallRows);
+    Data d;
+    d.columns = QStringList{"Name", "Note"};
+    for (int r = 0; r < tallRows; ++r) {
+        d.appendRow({QString("Tall %1").arg(r), paragraph(60000, QString("r%1w").arg(r))});
+        d.appendRow({QString("Short %1").arg(r), "one line"});
+    }
+    const qint64 before = breakCount();
+    const LaidOut out = layOut(sampleLayout(), d);
+    QVERIFY(out.pages.size() > 20 * tallRows);
+    // Every page made, and made again out of order, as a preview does.
+    int names = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (qsizetype p = 0; p < out.pages.size(); ++p)
+            names += int(out.pages[pass ? out.pages.size() - 1 - p : p].textsOf("txtName").size());
+    QVERIFY(names >= 2 * 2 * tallRows);
+    QCOMPARE(breakCount() - before, qint64(tallRows));
 }
 
 void TestReport::packedValues_data()
@@ -346,6 +440,47 @@ void TestReport::previewIsOnePerReportAndSavesPdf()
     ReportPreview::present(layOut(l, rows(1)));
     QCOMPARE(got.size(), 1);
     QVERIFY(!ReportPreview::openWindow("rptSample"));
+}
+
+void TestReport::previewPageLabelAndKeys()
+{
+    const LaidOut report = layOut(sampleLayout(), rows(600));
+    const int n = int(report.pages.size());
+    QVERIFY(n > 8);
+    ReportPreview::present(report);
+    ReportPreview::Window *w = ReportPreview::openWindow("rptSample");
+    QVERIFY(w);
+    auto *view = w->findChild<ReportPreview::PageView *>("pageView");
+    auto *label = w->findChild<QLabel *>("lblPage");
+    QVERIFY(view && label);
+    QTRY_VERIFY(view->hasFocus()); // the keys the user presses reach the pages
+    view->setZoom(0.25); // several pages in view at once
+    QScrollBar *bar = view->verticalScrollBar();
+    const qreal pageStep = report.page.fullRect(QPageLayout::Point).height() * view->zoom() + 16;
+    QVERIFY(view->viewport()->height() > 2 * pageStep);
+    QVERIFY(bar->maximum() > 0);
+    const QString last = QString("Page %1 of %1").arg(n);
+
+    // What the user does, and the page the label then names.
+    const struct
+    {
+        const char *step;
+        std::function<void()> act;
+        QString shown;
+    } steps[] = {
+        {"opened", [] {}, QString("Page 1 of %1").arg(n)},
+        {"End", [&] { QTest::keyClick(view, Qt::Key_End); }, last},
+        {"Home", [&] { QTest::keyClick(view, Qt::Key_Home); }, QString("Page 1 of %1").arg(n)},
+        {"scrolled to the fourth page", [&] { bar->setValue(qRound(3 * pageStep + 16)); },
+         QString("Page 4 of %1").arg(n)},
+        {"scrolled to the end", [&] { bar->setValue(bar->maximum()); }, last},
+        {"End again", [&] { QTest::keyClick(view, Qt::Key_End); }, last},
+    };
+    for (const auto &s : steps) {
+        s.act();
+        QVERIFY2(label->text() == s.shown, qPrintable(QString("%1: %2").arg(s.step, label->text())));
+    }
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(TestReport)

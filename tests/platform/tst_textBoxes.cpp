@@ -1,11 +1,25 @@
 // Text boxes count their limits in characters, never keep half of a
-// character, and drop U+0000; what a window saves is stored and read back whole.
+// character, and drop U+0000; what a window saves is stored and read back
+// whole, and what it loads is shown whole. Reset and a save that leaves the
+// window open put the focus where the next entry is typed.
 #include "common/Fixture.h"
 
+#include "admin/frmLoginDetails.h"
+#include "admin/frmSettings.h"
+#include "contacts/frmImpContacts.h"
+#include "contacts/frmPersonal.h"
+#include "contacts/frmReferences.h"
 #include "data/Rights.h"
+#include "index/frmIndexDocument.h"
+#include "index/frmSearchDocument.h"
+#include "lists/frmDocChildCat.h"
+#include "lists/frmDocSubCat.h"
 #include "lists/frmDocType.h"
+#include "lists/frmFile.h"
+#include "platform/Settings.h"
 #include "platform/TextBoxes.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -13,10 +27,141 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QtTest>
+#include <memory>
 
 namespace {
 const QString Emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600, two UTF-16 units
 const QChar Nul(0);
+
+// The windows that load stored text: how each lists, saves and reports.
+struct WindowKind
+{
+    const char *name;
+    const char *list;     // the record list that Edit fills; none: the window loads on opening
+    int save;             // the index of its Save button
+    const char *saved;    // its success message
+    const char *firstBox; // where the focus goes after a save; none: the save closes the window
+};
+
+const WindowKind Kinds[] = {
+    {"index", "lstDocs", 2, "Saved Successfully.", "txtTitle1"},
+    {"docType", "lstType", 2, "Saved Successfully.", "txtDocType"},
+    {"docSubCat", "lstSubCategory", 2, "Saved Successfully.", "txtDocSubCat"},
+    {"docChildCat", "lstChildCategory", 2, "Saved Successfully.", "txtChildCat"},
+    {"file", "lstFile", 2, "Saved Successfully.", "txtFileNo"},
+    {"contacts", "lstContacts", 2, "Saved Successfully.", "txtName"},
+    {"references", "lstRef", 2, "Saved Successfully.", "txtRefName"},
+    {"users", "lstUsers", 2, "Saved Successfully.", "txtUserName"},
+    {"personal", "", 1, "Saved successfully.", ""},
+    {"settings", "", 0, "Settings saved successfully.", ""},
+    {"search", "", -1, "", ""},
+};
+
+const WindowKind &kind(const QString &name)
+{
+    for (const WindowKind &k : Kinds)
+        if (name == QLatin1String(k.name))
+            return k;
+    qFatal("no window kind %s", qPrintable(name));
+}
+
+std::unique_ptr<QWidget> openWindow(const QString &name)
+{
+    if (name == "index") return std::make_unique<frmIndexDocument>();
+    if (name == "docType") return std::make_unique<frmDocType>();
+    if (name == "docSubCat") return std::make_unique<frmDocSubCat>();
+    if (name == "docChildCat") return std::make_unique<frmDocChildCat>();
+    if (name == "file") return std::make_unique<frmFile>();
+    if (name == "contacts") return std::make_unique<frmImpContacts>();
+    if (name == "references") return std::make_unique<frmReferences>();
+    if (name == "users") return std::make_unique<frmLoginDetails>();
+    if (name == "personal") return std::make_unique<frmPersonal>();
+    if (name == "settings") return std::make_unique<frmSettings>();
+    return std::make_unique<frmSearchDocument>();
+}
+
+// One stored record of each kind, with short texts.
+void arrangeRecords(Fixture &f)
+{
+    const char *const rows[] = {
+        "INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1)",
+        "INSERT INTO DocumentCategory (CatID, DocCategory, UpdatedBy) VALUES (1, 'Finance', 1)",
+        "INSERT INTO DocumentSubCategory (SubCatID, CatID, SubCategory, UpdatedBy) VALUES (1, 1, 'Bank', 1)",
+        "INSERT INTO DocumentChildCategory (ChildCatID, CatID, SubCatID, ChildCategory, UpdatedBy) "
+        "VALUES (1, 1, 1, 'Statements', 1)",
+        "INSERT INTO \"File\" (FileID, FileNumber, Particulars, UpdatedBy) VALUES (1, 'F-1', '', 1)",
+        "INSERT INTO Tavelin (IndexID, DocDate, FollowupDate, TypeID, CatID, SubCatID, ChildCatID, Title1, Title2, "
+        "FilePath, FileID, Bookmark, Remarks, UpdatedBy) "
+        "VALUES (1, '2024-01-05', '2024-01-05', 1, 1, 1, 1, '', '', '/docs/a.pdf', 1, '', '', 1)",
+        "INSERT INTO Contacts (ContactID, FullName, Add1, Add2, Add3, Phone, Cell, Fax, Email, Remarks, UpdatedBy) "
+        "VALUES (1, 'Ann', '', '', '', '', '', '', '', '', 1)",
+        "INSERT INTO \"References\" (RefID, RefName, Particulars, OnlineLink, UpdatedBy) "
+        "VALUES (1, 'Ref', '', 'http://example.org/', 1)",
+        "INSERT INTO Personal (ID, FullName, Add1, Add2, Add3, Phone, Cell, Fax, Email, UpdatedBy) "
+        "VALUES (1, 'Ann', '', '', '', '', '', '', '', 1)",
+        "INSERT INTO FieldCaptions (DocType, DocCat, DocSubCat, DocChildCat, DocTitle1, DocTitle2) "
+        "VALUES ('Type', 'Category', 'Sub', 'Child', 'Title 1', 'Title 2')",
+    };
+    for (const char *sql : rows)
+        QVERIFY2(f.exec(QString::fromLatin1(sql)), qPrintable(f.lastError));
+    f.addUser(1, "admin", "secret", 0, 0, 1);
+    // The settings save only with a viewer program chosen.
+    AppSettings::setValue(QStringLiteral("Settings/Image"), QStringLiteral("/usr/bin/xdg-open"));
+}
+
+// Where a case keeps its text: a column (written and read by the two
+// statements) or, after "setting:", a key of the settings store.
+void storeText(Fixture &f, const QString &write, const QString &text)
+{
+    if (write.startsWith("setting:"))
+        AppSettings::setValue(write.mid(8), text);
+    else
+        QVERIFY2(f.exec(write, {text}), qPrintable(f.lastError));
+}
+
+QString storedText(Fixture &f, const QString &read)
+{
+    if (read.startsWith("setting:"))
+        return AppSettings::value(read.mid(8)).toString();
+    return f.scalar(read).toString();
+}
+
+// Opens the window and loads its record: Edit and a double-click on the
+// first entry, or the window's own loading.
+std::unique_ptr<QWidget> openAndLoad(const WindowKind &k)
+{
+    std::unique_ptr<QWidget> w = openWindow(QLatin1String(k.name));
+    if (*k.list) {
+        press(w.get(), 1);
+        auto *list = control<QAbstractItemView>(w.get(), QLatin1String(k.list));
+        const QAbstractItemModel *model = list->model();
+        if (model->rowCount() == 0)
+            return w;
+        list->setCurrentIndex(model->index(0, model->columnCount() - 1));
+        emit list->doubleClicked(list->currentIndex());
+    }
+    return w;
+}
+
+// A text of the given length that begins with "A" and ends with "Z", no
+// spaces at its ends.
+QString longText(int length)
+{
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < length; ++i)
+        text += QChar(i % 9 == 8 ? ' ' : QChar(u'a' + i % 26));
+    text[0] = QLatin1Char('A');
+    text[length - 1] = QLatin1Char('Z');
+    return text;
+}
+
+QString boxText(const QWidget *box)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->text();
+    return qobject_cast<const QPlainTextEdit *>(box)->toPlainText();
+}
 } // namespace
 
 class TestTextBoxes : public QObject
@@ -28,6 +173,10 @@ private slots:
     void pasteAndSetText();
     void multiLineBoxesDropNul();
     void windowStoresWholeCharacters();
+    void storedTextLoadsWhole_data();
+    void storedTextLoadsWhole();
+    void resetFocusesFirstTextBox_data();
+    void resetFocusesFirstTextBox();
 };
 
 void TestTextBoxes::lineEdit_data()
@@ -123,6 +272,135 @@ void TestTextBoxes::windowStoresWholeCharacters()
     const QString stored = f.scalar("SELECT DocType FROM DocumentType").toString();
     QCOMPARE(stored, a24 + Emoji);
     QCOMPARE(stored.toUcs4().size(), 25);
+}
+
+void TestTextBoxes::storedTextLoadsWhole_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("write"); // puts the text where the box loads it from
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<int>("pgColumnSize"); // the most a VARCHAR column takes on PostgreSQL; 0: unbounded
+    QTest::addColumn<bool>("fromEnd");     // the box shows the text's end
+    QTest::addColumn<bool>("typed");       // a one-line box the user types into
+    QTest::addColumn<bool>("scrambled");   // stored through ScrambleText
+
+    auto row = [](const char *name, const char *window, const char *box, const char *column, const char *table,
+                  int pgColumnSize, bool fromEnd = false, bool typed = true, bool scrambled = false) {
+        QTest::newRow(name) << window << box << QStringLiteral("UPDATE %1 SET %2 = ?").arg(table, column)
+                            << QStringLiteral("SELECT %2 FROM %1").arg(table, column) << pgColumnSize << fromEnd
+                            << typed << scrambled;
+    };
+    row("index title", "index", "txtTitle1", "Title1", "Tavelin", 200);
+    row("index bookmark", "index", "txtBookmark", "Bookmark", "Tavelin", 200);
+    row("index file path", "index", "txtFilePath", "FilePath", "Tavelin", 250, true, false);
+    row("index remarks", "index", "txtRemarks", "Remarks", "Tavelin", 0, false, false);
+    row("document type", "docType", "txtDocType", "DocType", "DocumentType", 25);
+    row("child category", "docChildCat", "txtChildCat", "ChildCategory", "DocumentChildCategory", 25);
+    row("file number", "file", "txtFileNo", "FileNumber", "\"File\"", 25);
+    row("file particulars", "file", "txtParticulars", "Particulars", "\"File\"", 25);
+    row("contact e-mail", "contacts", "txtEmail", "Email", "Contacts", 0);
+    row("contact remarks", "contacts", "txtRemarks", "Remarks", "Contacts", 0, false, false);
+    row("reference link", "references", "txtLink", "OnlineLink", "\"References\"", 0);
+    row("reference particulars", "references", "txtParticulars", "Particulars", "\"References\"", 0, false, false);
+    row("personal e-mail", "personal", "txtEmail", "Email", "Personal", 0);
+    row("settings caption", "settings", "txtDocTitle1", "DocTitle1", "FieldCaptions", 500);
+    row("user name", "users", "txtUserName", "UserName", "Logins", 25, false, true, true);
+    QTest::newRow("settings viewer path") << "settings" << "txtImagePath" << "setting:Settings/Image"
+                                          << "setting:Settings/Image" << 0 << false << false << false;
+}
+
+// A text written by another program, longer than its box takes (beyond
+// Qt's default of 32,767 where the box has no limit of its own), loads whole
+// and an unchanged save writes it back unchanged; a stored U+0000 goes. The
+// user's typing cannot make it longer; deleting works. PostgreSQL holds
+// neither U+0000 nor more than a VARCHAR's size: there the text fills the
+// column.
+void TestTextBoxes::storedTextLoadsWhole()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, write);
+    QFETCH(QString, read);
+    QFETCH(int, pgColumnSize);
+    QFETCH(bool, fromEnd);
+    QFETCH(bool, typed);
+    QFETCH(bool, scrambled);
+    Fixture f;
+    Fixture::setUser(1, "Modify");
+    arrangeRecords(f);
+    const bool pg = f.isPostgres();
+    const QString shown = longText(pg && pgColumnSize ? pgColumnSize : 40000);
+    const QString stored = pg ? shown : shown.left(3) + Nul + shown.mid(3);
+    auto form = [scrambled](const QString &text) { return scrambled ? ScrambleText(text) : text; };
+    storeText(f, write, form(stored));
+    const WindowKind &k = kind(window);
+
+    {
+        std::unique_ptr<QWidget> w = openAndLoad(k);
+        const QWidget *b = control<QWidget>(w.get(), box);
+        QCOMPARE(boxText(b).size(), shown.size());
+        QCOMPARE(boxText(b), shown);
+        if (auto *line = qobject_cast<const QLineEdit *>(b))
+            QCOMPARE(line->cursorPosition(), fromEnd ? int(shown.size()) : 0);
+        else
+            QCOMPARE(qobject_cast<const QPlainTextEdit *>(b)->textCursor().position(), 0);
+        control<QWidget>(w.get(), QStringLiteral("cmd_%1").arg(k.save))->setFocus();
+        press(w.get(), k.save);
+        QCOMPARE(f.takeTexts(), QStringList{QLatin1String(k.saved)});
+        QCOMPARE(form(storedText(f, read)), shown);
+        if (*k.firstBox)
+            QCOMPARE(w->focusWidget(), control<QWidget>(w.get(), QLatin1String(k.firstBox)));
+    }
+    if (!typed)
+        return;
+    std::unique_ptr<QWidget> w = openAndLoad(k);
+    auto *line = control<QLineEdit>(w.get(), box);
+    QCOMPARE(line->text(), shown);
+    line->end(false);
+    QTest::keyClick(line, Qt::Key_X);
+    QCOMPARE(line->text(), shown);
+    line->setCursorPosition(5);
+    QTest::keyClick(line, Qt::Key_X);
+    QCOMPARE(line->text(), shown);
+    line->end(false);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QCOMPARE(line->text(), shown.chopped(1));
+    // What was deleted may be typed again, and no more.
+    QTest::keyClicks(line, "yz");
+    QCOMPARE(line->text(), shown.chopped(1) + "y");
+}
+
+void TestTextBoxes::resetFocusesFirstTextBox_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("index") << "index" << "txtTitle1";
+    QTest::newRow("document type") << "docType" << "txtDocType";
+    QTest::newRow("sub-category") << "docSubCat" << "txtDocSubCat";
+    QTest::newRow("child category") << "docChildCat" << "txtChildCat";
+    QTest::newRow("paper files") << "file" << "txtFileNo";
+    QTest::newRow("contacts") << "contacts" << "txtName";
+    QTest::newRow("references") << "references" << "txtRefName";
+    QTest::newRow("users") << "users" << "txtUserName";
+    QTest::newRow("personal details") << "personal" << "txtName";
+    QTest::newRow("search") << "search" << "txtTitle1";
+}
+
+// Reset leaves the focus in the first box, in the keyboard order, that takes
+// text: not on the Reset button, nor on a combo box or date picker before it.
+void TestTextBoxes::resetFocusesFirstTextBox()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, first);
+    Fixture f;
+    Fixture::setUser(1, "Modify");
+    std::unique_ptr<QWidget> w = openWindow(window);
+    QWidget *reset = control<QWidget>(w.get(), "cmd_0");
+    reset->setFocus();
+    QCOMPARE(w->focusWidget(), reset);
+    press(w.get(), 0);
+    QCOMPARE(w->focusWidget(), control<QWidget>(w.get(), first));
 }
 
 QTEST_MAIN(TestTextBoxes)

@@ -1,5 +1,6 @@
 // The setup tool makes a new database with its first user, refuses one that
-// already has tables, and stores the connection settings it used when asked.
+// already has tables, stores the connection settings it used when asked, and
+// names the desktop's opener for the viewers not set yet.
 #include "common/Fixture.h"
 
 #include "data/Connection.h"
@@ -31,6 +32,11 @@ private slots:
     void badInputChangesNothing();
     void storesSettings_data();
     void storesSettings();
+    void printFile_data();
+    void printFile();
+    void createsDefaultDatabase();
+    void viewers_data();
+    void viewers();
     void onTerminal_data();
     void onTerminal();
     void postgres_data();
@@ -38,9 +44,13 @@ private slots:
 
 private:
     int runSetup(const QString &file, const QByteArray &input, QString *err = nullptr);
-    // err gets standard output and error together.
-    int runSetup(const QStringList &args, const QByteArray &input, QString *err, const QString &config = {});
+    // err gets standard output and error together. The tool finds the
+    // programs in the folder path (PATH), by default one with none.
+    int runSetup(const QStringList &args, const QByteArray &input, QString *err, const QString &config = {},
+                 const QString &path = {});
     QString configFolder(const QString &name) const { return m_dir.filePath("config-" + name); }
+    // The children's XDG_DATA_HOME: their data folder is "Tavelin" in it.
+    QString dataHome() const { return m_dir.filePath("data-home"); }
     QTemporaryDir m_dir;
 };
 
@@ -58,16 +68,21 @@ QString settingsFile(const QString &config)
     return config + "/Tavelin/Tavelin.conf";
 }
 
-// A settings file as a user might have left it: readable by everyone.
-void writeOpenSettingsFile(const QString &config)
+// A settings file with the text given.
+void writeSettingsFile(const QString &config, const QByteArray &text)
 {
     QDir().mkpath(config + "/Tavelin");
     QFile f(settingsFile(config));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("[Settings]\nImage=/usr/bin/viewer\n");
-    f.close();
-    QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                             | QFileDevice::ReadOther));
+    f.write(text);
+}
+
+// A settings file as a user might have left it: readable by everyone.
+void writeOpenSettingsFile(const QString &config)
+{
+    writeSettingsFile(config, "[Settings]\nImage=/usr/bin/viewer\n");
+    QVERIFY(QFile::setPermissions(settingsFile(config), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                            | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
 
 struct TerminalRun
@@ -78,7 +93,8 @@ struct TerminalRun
 
 // Runs the setup tool on a pseudo terminal. steps alternates a prompt to wait
 // for and the line to type after it.
-TerminalRun runOnTerminal(const QStringList &args, const QString &config, const QStringList &steps)
+TerminalRun runOnTerminal(const QStringList &args, const QString &config, const QString &dataHome,
+                          const QStringList &steps)
 {
     // Everything the child needs is made before the fork.
     std::vector<QByteArray> argBytes{QByteArray(TAVELIN_SETUP_BIN)};
@@ -90,6 +106,7 @@ TerminalRun runOnTerminal(const QStringList &args, const QString &config, const 
     argv.push_back(nullptr);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", config);
+    env.insert("XDG_DATA_HOME", dataHome);
     std::vector<QByteArray> envBytes;
     for (const QString &e : env.toStringList())
         envBytes.push_back(e.toLocal8Bit());
@@ -153,11 +170,14 @@ int TestSetup::runSetup(const QString &file, const QByteArray &input, QString *e
     return runSetup({"--driver", "QSQLITE", "--file", file}, input, err);
 }
 
-int TestSetup::runSetup(const QStringList &args, const QByteArray &input, QString *err, const QString &config)
+int TestSetup::runSetup(const QStringList &args, const QByteArray &input, QString *err, const QString &config,
+                        const QString &path)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("XDG_CONFIG_HOME", config.isEmpty() ? m_dir.filePath("config") : config);
+    env.insert("XDG_DATA_HOME", dataHome());
+    env.insert("PATH", path.isEmpty() ? m_dir.filePath("no-programs") : path);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(TAVELIN_SETUP_BIN, args);
@@ -175,8 +195,9 @@ void TestSetup::createsThenRefuses()
     const QString file = m_dir.filePath("new/Database/Tavelin.db");
     QString err;
     QCOMPARE(runSetup(file, " Chief O'Neil \n s3cret \n", &err), 0);
-    // The folder and the file are their owner's only.
+    // The folders and the file are their owner's only.
     QCOMPARE(modeOf(m_dir.filePath("new/Database")), 0700);
+    QCOMPARE(modeOf(m_dir.filePath("new/Database/Backup")), 0700);
     QCOMPARE(modeOf(file), 0600);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
@@ -253,6 +274,110 @@ void TestSetup::storesSettings()
         QCOMPARE(modeOf(settingsFile(config)), 0600);
 }
 
+void TestSetup::printFile_data()
+{
+    QTest::addColumn<QString>("stored"); // the settings file's Database group
+    QTest::addColumn<QString>("printed"); // "default": in the data folder
+    QTest::newRow("nothing stored") << "" << "default";
+    QTest::newRow("a file stored") << "Driver=QSQLITE\nFile=/srv/office/Tavelin.db\n" << "/srv/office/Tavelin.db";
+    QTest::newRow("PostgreSQL") << "Driver=QPSQL\nFile=/srv/office/Tavelin.db\n" << "";
+}
+
+// The run command asks the tool which SQLite file the program opens; asking
+// makes nothing.
+void TestSetup::printFile()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, printed);
+    const QString config = configFolder(QString("print-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+    if (!stored.isEmpty())
+        writeSettingsFile(config, "[Database]\n" + stored.toUtf8());
+    if (printed == "default")
+        printed = dataHome() + "/Tavelin/Database/Tavelin.db";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config);
+    env.insert("XDG_DATA_HOME", dataHome());
+    p.setProcessEnvironment(env);
+    p.start(TAVELIN_SETUP_BIN, {"--print-file"});
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()), printed.isEmpty() ? QString() : printed + "\n");
+    QVERIFY(!QFileInfo::exists(dataHome()));
+}
+
+// Without a file given or stored, the database goes into the data folder,
+// with a Backup folder beside it, all for their owner only.
+void TestSetup::createsDefaultDatabase()
+{
+    const QString config = configFolder("default");
+    QString out;
+    QCOMPARE(runSetup({}, "Admin\npw\n", &out, config), 0);
+    const QString folder = dataHome() + "/Tavelin/Database";
+    QCOMPARE(modeOf(folder + "/Tavelin.db"), 0600);
+    QCOMPARE(modeOf(folder), 0700);
+    QCOMPARE(modeOf(folder + "/Backup"), 0700);
+    QCOMPARE(QDir(folder + "/Backup").entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    // The settings already lead there: nothing is asked, nothing stored.
+    QVERIFY2(!out.contains("Store these"), qPrintable(out));
+    QVERIFY(!QSettings(settingsFile(config), QSettings::IniFormat).contains("Database/File"));
+    QVERIFY(QDir(dataHome()).removeRecursively());
+}
+
+void TestSetup::viewers_data()
+{
+    QTest::addColumn<bool>("opener");     // xdg-open is on PATH
+    QTest::addColumn<QString>("before");  // the settings file's Settings group
+    QTest::addColumn<QByteArray>("answer"); // to the question whether to store the connection
+    QTest::addColumn<QStringList>("after"); // Image, Word, Excel, PDF; "opener": the stub's path; "-": no key
+    QTest::newRow("none set") << true << "" << QByteArray("n\n")
+                              << QStringList{"opener", "opener", "opener", "opener"};
+    QTest::newRow("connection stored too") << true << "" << QByteArray("y\n")
+                                           << QStringList{"opener", "opener", "opener", "opener"};
+    QTest::newRow("set ones kept, empty ones filled")
+        << true << "Image=/usr/bin/viewer\nWord=\nExcel=\"  \"\n" << QByteArray("n\n")
+        << QStringList{"/usr/bin/viewer", "opener", "opener", "opener"};
+    QTest::newRow("no opener") << false << "Image=/usr/bin/viewer\n" << QByteArray("y\n")
+                               << QStringList{"/usr/bin/viewer", "-", "-", "-"};
+}
+
+void TestSetup::viewers()
+{
+    QFETCH(bool, opener);
+    QFETCH(QString, before);
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, after);
+    const QString tag = QString(QTest::currentDataTag()).replace(QRegularExpression("\\W+"), "-");
+    const QString config = configFolder("viewers-" + tag);
+    if (!before.isEmpty())
+        writeSettingsFile(config, "[Settings]\n" + before.toUtf8());
+    const QString bin = m_dir.filePath("bin-" + tag);
+    QVERIFY(QDir().mkpath(bin));
+    const QString stub = bin + "/xdg-open";
+    if (opener) {
+        QFile f(stub);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexit 0\n");
+        f.close();
+        QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QString file = m_dir.filePath("viewers-" + tag + "/Tavelin.db");
+    QString out;
+    QVERIFY2(runSetup({"--driver", "QSQLITE", "--file", file}, "Admin\npw\n" + answer, &out, config, bin) == 0,
+             qPrintable(out));
+    QSettings conf(settingsFile(config), QSettings::IniFormat);
+    QCOMPARE(conf.contains("Database/File"), answer == "y\n");
+    const QStringList kinds{"Image", "Word", "Excel", "PDF"};
+    for (int i = 0; i < kinds.size(); ++i) {
+        const QString key = "Settings/" + kinds[i];
+        if (after[i] == "-")
+            QVERIFY2(!conf.contains(key), qPrintable(key));
+        else
+            QCOMPARE(conf.value(key).toString(), after[i] == "opener" ? stub : after[i]);
+    }
+}
+
 namespace {
 DbSettings serverSettings(const QString &database)
 {
@@ -306,7 +431,7 @@ void TestSetup::onTerminal()
     steps << "First user name: " << "Chief" << "Password: " << secrets.first() << "Password again: "
           << secrets.first() << "[y/N] " << "y";
     const QString config = configFolder(QTest::currentDataTag());
-    const TerminalRun run = runOnTerminal(args, config, steps);
+    const TerminalRun run = runOnTerminal(args, config, dataHome(), steps);
     QVERIFY2(run.status == 0, run.transcript.constData());
     QVERIFY2(run.transcript.contains("Settings stored in"), run.transcript.constData());
     for (const QString &secret : secrets)
