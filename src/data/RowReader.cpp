@@ -338,8 +338,12 @@ qint64 RowReader::integer(int column, bool *ok) const
 
 QDate RowReader::date(int column) const
 {
-    if (m_result)
-        return isNull(column) ? QDate() : ReadStoredDay(text(column));
+    if (m_result) {
+        // PostgreSQL writes a day before the year 1 as "0044-03-15 BC",
+        // which is no day of the lists.
+        const QByteArrayView day = isNull(column) ? QByteArrayView() : text(column);
+        return day.endsWith(" BC") ? QDate() : ReadStoredDay(day);
+    }
     if (m_stmt)
         return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT ? ReadStoredDay(text(column)) : QDate();
     if (column < 0 || column >= m_values.size())
