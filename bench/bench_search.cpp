@@ -1,28 +1,34 @@
 // Benchmark of the large lists, searches and reports.
 //
-//   bench_search [--records 200000,1000000] [--data DIR] [--clicks K] [--rebuild]
-//                [--only NAME,...] [--pg "host=H port=P dbname=D user=U"]
+//   bench_search [--records 200000,1000000] [--data DIR] [--clicks K] [--rounds R]
+//                [--rebuild] [--only NAME,...] [--pg "host=H port=P dbname=D user=U"]
 //
 // For each size it builds (or reuses, in DIR) a SQLite database of that many
-// index records, then runs every scenario in a fresh process of its own:
-// the first click after the window opened, then K-1 steady clicks (median),
-// and the peak resident memory of that process. Beside each figure it runs
-// the same statement in a fresh sqlite3 process with the program's own
-// connection settings (page cache, memory mapping), first run and steady
-// runs alike, and prints the goal with pass or fail.
+// index records, then runs every scenario R times in a fresh process of its
+// own: the first click after the window opened, then K-1 steady clicks
+// (median), and the peak resident memory of that process. Each program run
+// is followed by its raw counterparts, each in a fresh process: the same
+// statement through the sqlite3 tool with the program's own connection
+// settings (page cache, memory mapping), and the floor, a reader that steps
+// the statement through the SQLite C API on a connection opened as the
+// program opens it (its casefold() included) and reads every column without
+// printing. The figures printed are the medians of the R runs, each beside
+// its raw medians, with the goal and pass or fail.
 //
 // With --pg the same runs at the first size go against a PostgreSQL database
 // (the password comes from PGPASSWORD), the raw figures through psql.
 //
-// Internally the program starts itself as a worker for one scenario:
+// Internally the program starts itself for one run:
 //   bench_search --worker NAME --db FILE|--pg CONNINFO --clicks K
-// which prints one line "RESULT <json>".
+//   bench_search --floor read|copy --db FILE --sql SQL --params JSON --clicks K
+// each of which prints one line "RESULT <json>".
 #include "BenchCommon.h"
 #include "data/Connection.h"
 #include "data/DbSettings.h"
 #include "data/Rights.h"
 #include "data/Schema.h"
 #include "data/TavelinDE.h"
+#include "index/IndexListModel.h"
 #include "index/SearchResultModel.h"
 #include "index/frmIndexDocument.h"
 #include "index/frmSearchDocument.h"
@@ -53,7 +59,10 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 
@@ -255,10 +264,6 @@ bool ensureDatabase(const DbSettings &s, int records, bool rebuild, QString *err
 // ---------------------------------------------------------------------------
 // Worker: one scenario in this process
 
-// The index window's record list statement, as the window runs it.
-const char *const kIndexListSql =
-    "SELECT IndexID, Title1, Title2, DocDate, FollowupDate, Bookmark FROM Tavelin ORDER BY DocDate DESC";
-
 QJsonArray paramsJson(const QVariantList &params)
 {
     QJsonArray a;
@@ -336,6 +341,10 @@ int runWorker(const QString &scenario, const DbSettings &settings, int clicks)
                     paint(ReportPreview::openWindow(QStringLiteral("rptSearchReport")));
                 });
             result[QStringLiteral("reads")] = TavelinDE::instance().rscmdSearchResult.reads();
+            // The rows copied are those of the search without criteria.
+            const SearchQuery q = w.BuildQuery();
+            result[QStringLiteral("sql")] = q.sql;
+            result[QStringLiteral("params")] = paramsJson(q.params);
         } else {
             for (int i = 0; i < clicks; ++i) {
                 reset->click();
@@ -364,7 +373,7 @@ int runWorker(const QString &scenario, const DbSettings &settings, int clicks)
                 paint(list->viewport());
             });
         rows = list->model()->rowCount();
-        result[QStringLiteral("sql")] = QString::fromLatin1(kIndexListSql);
+        result[QStringLiteral("sql")] = IndexListModel::query();
         result[QStringLiteral("params")] = QJsonArray();
     } else if (scenario == QLatin1String("file-list")) {
         frmFile w;
@@ -393,6 +402,145 @@ int runWorker(const QString &scenario, const DbSettings &settings, int clicks)
         t << ms;
     result[QStringLiteral("times")] = t;
     result[QStringLiteral("rows")] = rows;
+    result[QStringLiteral("peakKiB")] = double(statusKb("VmHWM"));
+    out << "RESULT " << QJsonDocument(result).toJson(QJsonDocument::Compact) << Qt::endl;
+    return 0;
+}
+
+
+QVariantList paramsFromJson(const QJsonArray &a)
+{
+    QVariantList params;
+    for (const QJsonValue &v : a) {
+        const QJsonObject o = v.toObject();
+        if (o.contains(QStringLiteral("int")))
+            params << o[QStringLiteral("int")].toInt();
+        else if (o.contains(QStringLiteral("date")))
+            params << QDate::fromString(o[QStringLiteral("date")].toString(), Qt::ISODate);
+        else
+            params << o[QStringLiteral("text")].toString();
+    }
+    return params;
+}
+
+// Prepares sql on db with params bound as the program binds them; null on failure.
+sqlite3_stmt *prepareRaw(sqlite3 *db, const QString &sql, const QVariantList &params)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        return nullptr;
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        if (v.typeId() == QMetaType::Int) {
+            sqlite3_bind_int64(stmt, i + 1, v.toInt());
+        } else {
+            const QByteArray t = v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate).toUtf8()
+                                                                : v.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        }
+    }
+    return stmt;
+}
+
+// The floor of a list: the statement stepped through the SQLite C API on a
+// connection opened as the program opens it, every column read, nothing
+// printed. Or the floor of the print's copy: the rows of the statement
+// (read before the clock starts) inserted into PrintSearchResult through the
+// C API in one transaction, as the copy does.
+int runFloor(const QString &mode, const QString &file, const QString &sql, const QVariantList &params, int clicks)
+{
+    DbConnection db;
+    QString error;
+    if (!db.open(settingsFor(file, PgTarget()), &error)) {
+        out << error << Qt::endl;
+        return 1;
+    }
+    sqlite3 *h = db.sqliteHandle();
+    QList<double> times;
+    qint64 rows = 0;
+    quint64 sum = 0; // keeps the reading from being left out
+    auto fail = [&] {
+        out << QString::fromUtf8(sqlite3_errmsg(h)) << Qt::endl;
+        return 1;
+    };
+    if (mode == QLatin1String("read")) {
+        for (int i = 0; i < clicks; ++i) {
+            QElapsedTimer t;
+            t.start();
+            sqlite3_stmt *stmt = prepareRaw(h, sql, params);
+            if (!stmt)
+                return fail();
+            rows = 0;
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                ++rows;
+                const int n = sqlite3_column_count(stmt);
+                for (int c = 0; c < n; ++c) {
+                    if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER) {
+                        sum += quint64(sqlite3_column_int64(stmt, c));
+                    } else if (const unsigned char *p = sqlite3_column_text(stmt, c)) {
+                        sum += quint64(sqlite3_column_bytes(stmt, c)) + p[0];
+                    }
+                }
+            }
+            sqlite3_finalize(stmt);
+            times << double(t.nsecsElapsed()) / 1e6;
+        }
+    } else {
+        constexpr int kTexts = 8; // the statement's columns after IndexID, as the copy holds them
+        std::vector<std::array<QByteArray, kTexts>> copied;
+        sqlite3_stmt *read = prepareRaw(h, sql, params);
+        if (!read)
+            return fail();
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            std::array<QByteArray, kTexts> row;
+            for (int c = 0; c < kTexts; ++c)
+                row[size_t(c)] = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(read, c + 1)),
+                                            sqlite3_column_bytes(read, c + 1));
+            copied.push_back(std::move(row));
+        }
+        sqlite3_finalize(read);
+        rows = qint64(copied.size());
+        const QByteArray key = QByteArrayLiteral("bench-raw-copy");
+        for (int i = 0; i < clicks; ++i) {
+            QElapsedTimer t;
+            t.start();
+            if (sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return fail();
+            sqlite3_stmt *clear = prepareRaw(h, QStringLiteral("DELETE FROM PrintSearchResult WHERE PrintKey = ?"),
+                                             {QString::fromLatin1(key)});
+            sqlite3_stmt *insert = prepareRaw(
+                h, QStringLiteral("INSERT INTO PrintSearchResult (PrintKey, Title1, Title2, DocDate, FollowUpDate, "
+                                  "Bookmark, Remarks, FileNumber, FilePath) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {QString::fromLatin1(key)});
+            if (!clear || !insert || sqlite3_step(clear) != SQLITE_DONE)
+                return fail();
+            sqlite3_finalize(clear);
+            for (const auto &row : copied) {
+                for (int c = 0; c < kTexts; ++c)
+                    sqlite3_bind_text(insert, c + 2, row[size_t(c)].constData(), int(row[size_t(c)].size()),
+                                      SQLITE_STATIC);
+                if (sqlite3_step(insert) != SQLITE_DONE || sqlite3_reset(insert) != SQLITE_OK)
+                    return fail();
+            }
+            sqlite3_finalize(insert);
+            if (sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                return fail();
+            times << double(t.nsecsElapsed()) / 1e6;
+        }
+        if (!db.execute(QStringLiteral("DELETE FROM PrintSearchResult WHERE PrintKey = ?"), {QString::fromLatin1(key)},
+                        &error)) {
+            out << error << Qt::endl;
+            return 1;
+        }
+    }
+    QJsonArray t;
+    for (double ms : times)
+        t << ms;
+    QJsonObject result;
+    result[QStringLiteral("times")] = t;
+    result[QStringLiteral("rows")] = double(rows);
+    result[QStringLiteral("sum")] = double(sum % 1000);
     result[QStringLiteral("peakKiB")] = double(statusKb("VmHWM"));
     out << "RESULT " << QJsonDocument(result).toJson(QJsonDocument::Compact) << Qt::endl;
     return 0;
@@ -451,14 +599,10 @@ bool runMeasured(const QString &program, const QStringList &args, const QByteArr
     return true;
 }
 
-Figures runScenario(const QString &self, const QString &scenario, const QString &file, const PgTarget &pg,
-                    int clicks)
+// Runs this program for one run (a scenario's worker or a floor) and reads
+// its RESULT line.
+Figures runSelf(const QString &self, const QStringList &args)
 {
-    QStringList args{QStringLiteral("--worker"), scenario, QStringLiteral("--clicks"), QString::number(clicks)};
-    if (pg.given)
-        args << QStringLiteral("--pg") << pg.conninfo();
-    else
-        args << QStringLiteral("--db") << file;
     QString text;
     double peak = -1;
     Figures f;
@@ -482,6 +626,56 @@ Figures runScenario(const QString &self, const QString &scenario, const QString 
     f.sql = o[QStringLiteral("sql")].toString();
     f.params = o[QStringLiteral("params")].toArray();
     return f;
+}
+
+Figures runScenario(const QString &self, const QString &scenario, const QString &file, const PgTarget &pg,
+                    int clicks)
+{
+    QStringList args{QStringLiteral("--worker"), scenario, QStringLiteral("--clicks"), QString::number(clicks)};
+    if (pg.given)
+        args << QStringLiteral("--pg") << pg.conninfo();
+    else
+        args << QStringLiteral("--db") << file;
+    return runSelf(self, args);
+}
+
+// The floor of a statement (mode "read") or of the print's copy of its rows
+// (mode "copy"), in a fresh process.
+Figures runFloorProcess(const QString &self, const QString &mode, const QString &file, const Figures &program,
+                        int clicks)
+{
+    return runSelf(self, {QStringLiteral("--floor"), mode, QStringLiteral("--db"), file, QStringLiteral("--sql"),
+                          program.sql, QStringLiteral("--params"),
+                          QString::fromUtf8(QJsonDocument(program.params).toJson(QJsonDocument::Compact)),
+                          QStringLiteral("--clicks"), QString::number(clicks)});
+}
+
+// The medians of several runs of one kind: first click, steady clicks and
+// peak memory each the median of the runs' own figures. Failed when any run
+// failed; the rows, reads and pages are those of the run that differs from
+// the first, so that a difference shows.
+Figures medianOf(const QList<Figures> &runs)
+{
+    Figures m;
+    if (runs.isEmpty())
+        return m;
+    QList<double> firsts, steadies, peaks;
+    m = runs.first();
+    for (const Figures &f : runs) {
+        if (!f.ok)
+            return f;
+        firsts << f.first;
+        steadies << f.steady;
+        peaks << f.peakMB;
+        if (f.rows != m.rows)
+            m.rows = f.rows;
+        if (f.reads != m.reads)
+            m.reads = f.reads;
+    }
+    m.first = median(firsts);
+    m.steady = median(steadies);
+    m.peakMB = median(peaks);
+    return m;
 }
 
 QString sqlLiteral(const QJsonObject &p)
@@ -598,15 +792,18 @@ constexpr double kReportGoalMs = 3000;
 
 int g_pass = 0, g_fail = 0;
 
-// One figure with its goal; an empty goalText: a figure without a goal.
-void line(const QString &what, double value, const QString &unit, double raw, double goal, const QString &goalText)
+// One figure with its goal; an empty goalText: a figure without a goal. The
+// floor, where there is one, stands beside the raw figure without a goal.
+void line(const QString &what, double value, const QString &unit, double raw, double goal, const QString &goalText,
+          double floor = -1)
 {
     const bool pass = value >= 0 && (goal < 0 || value <= goal);
     if (!goalText.isEmpty())
         (pass ? g_pass : g_fail)++;
+    auto number = [](double v) { return (v < 0 ? QStringLiteral("-") : QString::number(v, 'f', 0)).rightJustified(7); };
     out << "    " << what.leftJustified(14) << QString::number(value, 'f', 0).rightJustified(8) << ' '
-        << unit.leftJustified(3) << "  raw " << (raw < 0 ? QStringLiteral("-") : QString::number(raw, 'f', 0)).rightJustified(7)
-        << ' ' << unit.leftJustified(3) << "  goal "
+        << unit.leftJustified(3) << "  raw " << number(raw) << ' ' << unit.leftJustified(3) << "  floor "
+        << number(floor) << ' ' << unit.leftJustified(3) << "  goal "
         << (goalText.isEmpty() ? QStringLiteral("none at this size").leftJustified(34) + QStringLiteral("-")
                                : goalText.leftJustified(34) + (pass ? QStringLiteral("pass") : QStringLiteral("FAIL")))
         << Qt::endl;
@@ -615,7 +812,11 @@ void line(const QString &what, double value, const QString &unit, double raw, do
 // The reports' goals are set for a list of up to 200,000 rows.
 constexpr int kReportGoalRecords = 200000;
 
-void report(int records, const QString &where, const Scenario &s, const Figures &p, const Figures &raw)
+// The medians of a scenario's runs beside those of its raw runs (the tool,
+// sqlite3 or psql, holds the goal) and of its floor; for the print, beside the
+// floor of its copy.
+void report(int records, const QString &where, const Scenario &s, const Figures &p, const Figures &raw,
+            const Figures &floor, const Figures &copy)
 {
     const bool reportGoals = records <= kReportGoalRecords;
     out << Qt::endl << records << " records" << where << ", " << s.title;
@@ -634,7 +835,13 @@ void report(int records, const QString &where, const Scenario &s, const Figures 
         ++g_fail;
         out << "    the raw statement found " << raw.rows << " rows: FAIL" << Qt::endl;
     }
-    auto timeLine = [&](const QString &what, double value, double rawValue) {
+    if (floor.ok && floor.rows != p.rows) {
+        ++g_fail;
+        out << "    the floor found " << floor.rows << " rows: FAIL" << Qt::endl;
+    } else if (!floor.ok && !floor.failure.isEmpty()) {
+        out << "    floor run failed: " << floor.failure << Qt::endl;
+    }
+    auto timeLine = [&](const QString &what, double value, double rawValue, double floorValue) {
         if (s.raw) {
             const double goal = raw.ok ? kRatio * rawValue + s.allowance : -1;
             const QString text = s.allowance > 0
@@ -645,16 +852,24 @@ void report(int records, const QString &where, const Scenario &s, const Figures 
                 out << "    " << what << ": no raw figure to compare" << Qt::endl;
                 return;
             }
-            line(what, value, QStringLiteral("ms"), rawValue, goal, text);
+            line(what, value, QStringLiteral("ms"), rawValue, goal, text, floor.ok ? floorValue : -1);
         } else {
             line(what, value, QStringLiteral("ms"), -1, kReportGoalMs,
                  reportGoals ? QStringLiteral("<= %1 ms").arg(kReportGoalMs, 0, 'f', 0) : QString());
         }
     };
-    timeLine(QStringLiteral("first click"), p.first, raw.first);
-    timeLine(QStringLiteral("steady clicks"), p.steady, raw.steady);
+    timeLine(QStringLiteral("first click"), p.first, raw.first, floor.first);
+    timeLine(QStringLiteral("steady clicks"), p.steady, raw.steady, floor.steady);
     line(QStringLiteral("peak memory"), p.peakMB, QStringLiteral("MB"), s.raw && raw.ok ? raw.peakMB : -1, kPeakGoalMB,
-         s.raw || reportGoals ? QStringLiteral("<= %1 MB").arg(kPeakGoalMB, 0, 'f', 0) : QString());
+         s.raw || reportGoals ? QStringLiteral("<= %1 MB").arg(kPeakGoalMB, 0, 'f', 0) : QString(),
+         floor.ok ? floor.peakMB : -1);
+    if (copy.ok) {
+        out << "    copy floor: the same " << copy.rows << " rows inserted through the C API, first "
+            << QString::number(copy.first, 'f', 0) << " ms, steady " << QString::number(copy.steady, 'f', 0) << " ms"
+            << Qt::endl;
+    } else if (!copy.failure.isEmpty()) {
+        out << "    copy floor failed: " << copy.failure << Qt::endl;
+    }
 }
 
 } // namespace
@@ -670,7 +885,9 @@ int main(int argc, char **argv)
     QString dataDir = QStringLiteral("bench-data");
     QString worker, db, pgInfo;
     QStringList only;
+    QString floorMode, floorSql, floorParams;
     int clicks = 5;
+    int rounds = 3;
     bool rebuild = false;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -684,6 +901,14 @@ int main(int argc, char **argv)
             dataDir = args[++i];
         } else if (a == QLatin1String("--clicks") && hasValue) {
             clicks = std::max(2, args[++i].toInt());
+        } else if (a == QLatin1String("--rounds") && hasValue) {
+            rounds = std::max(1, args[++i].toInt());
+        } else if (a == QLatin1String("--floor") && hasValue) {
+            floorMode = args[++i];
+        } else if (a == QLatin1String("--sql") && hasValue) {
+            floorSql = args[++i];
+        } else if (a == QLatin1String("--params") && hasValue) {
+            floorParams = args[++i];
         } else if (a == QLatin1String("--only") && hasValue) {
             only = args[++i].split(QLatin1Char(','));
         } else if (a == QLatin1String("--pg") && hasValue) {
@@ -695,7 +920,8 @@ int main(int argc, char **argv)
         } else if (a == QLatin1String("--rebuild")) {
             rebuild = true;
         } else {
-            out << "usage: bench_search [--records N,...] [--data DIR] [--clicks K] [--only NAME,...] [--rebuild] "
+            out << "usage: bench_search [--records N,...] [--data DIR] [--clicks K] [--rounds R] [--only NAME,...] "
+                   "[--rebuild] "
                    "[--pg \"host=H port=P dbname=D user=U\"]"
                 << Qt::endl;
             return 2;
@@ -712,14 +938,22 @@ int main(int argc, char **argv)
 
     if (!worker.isEmpty())
         return runWorker(worker, settingsFor(db, PgTarget::parse(pgInfo)), clicks);
+    if (!floorMode.isEmpty())
+        return runFloor(floorMode, db, floorSql, paramsFromJson(QJsonDocument::fromJson(floorParams.toUtf8()).array()),
+                        clicks);
 
     const QString self = QCoreApplication::applicationFilePath();
     const PgTarget pg = PgTarget::parse(pgInfo);
-    out << "Each scenario runs in a fresh process: the first click after the window opened, then " << clicks - 1
-        << " steady clicks (median); peak memory is that process's peak resident size." << Qt::endl
-        << "Raw: the same statement in a fresh sqlite3 (psql) process, first run and " << clicks - 1
-        << " steady runs, rows to /dev/null; sqlite3 runs with the program's connection settings ("
-        << sqliteSessionPragmas().join(QStringLiteral("; ")) << ")." << Qt::endl;
+    out << "Each scenario runs " << rounds << " times in a fresh process: the first click after the window opened, then "
+        << clicks - 1 << " steady clicks (median); peak memory is that process's peak resident size." << Qt::endl
+        << "Raw: after each program run, the same statement in a fresh sqlite3 (psql) process, first run and "
+        << clicks - 1 << " steady runs, rows to /dev/null; sqlite3 runs with the program's connection settings ("
+        << sqliteSessionPragmas().join(QStringLiteral("; ")) << ")." << Qt::endl
+        << "Floor (SQLite): then the statement stepped through the C API in a fresh process on a connection opened "
+           "as the program's (casefold() included), every column read, nothing printed."
+        << Qt::endl
+        << "Each figure is the median of the " << rounds << " runs; the goals compare with the sqlite3 (psql) figures."
+        << Qt::endl;
 
     struct Target
     {
@@ -744,27 +978,38 @@ int main(int argc, char **argv)
         for (const Scenario &sc : kScenarios) {
             if (!only.isEmpty() && !only.contains(sc.name))
                 continue;
-            if (sc.name == QLatin1String("search-report")) {
-                // Each run of the program prints under a key of its own, and
-                // the rows of earlier runs stay for a day: the table starts
-                // empty, as on a day's first print.
-                DbConnection db;
-                if (!db.open(s, &error) || !db.execute(QStringLiteral("DELETE FROM PrintSearchResult"), {}, &error)) {
-                    out << "PrintSearchResult cannot be emptied: " << error << Qt::endl;
-                    return 1;
+            QList<Figures> programRuns, rawRuns, floorRuns, copyRuns;
+            for (int round = 0; round < rounds; ++round) {
+                if (sc.name == QLatin1String("search-report")) {
+                    // Each run of the program prints under a key of its own,
+                    // and the rows of earlier runs stay for a day: the table
+                    // starts empty, as on a day's first print.
+                    DbConnection db;
+                    if (!db.open(s, &error)
+                        || !db.execute(QStringLiteral("DELETE FROM PrintSearchResult"), {}, &error)) {
+                        out << "PrintSearchResult cannot be emptied: " << error << Qt::endl;
+                        return 1;
+                    }
                 }
+                const Figures run = runScenario(self, sc.name, t.file, t.pg, clicks);
+                programRuns << run;
+                if (!run.ok)
+                    break;
+                if (sc.raw)
+                    rawRuns << (t.pg.given ? runRawPsql(t.pg, run.sql, run.params, clicks)
+                                           : runRawSqlite(t.file, run.sql, run.params, clicks));
+                if (sc.raw && !t.pg.given)
+                    floorRuns << runFloorProcess(self, QStringLiteral("read"), t.file, run, clicks);
+                if (sc.name == QLatin1String("search-report") && !t.pg.given)
+                    copyRuns << runFloorProcess(self, QStringLiteral("copy"), t.file, run, clicks);
             }
-            const Figures p = runScenario(self, sc.name, t.file, t.pg, clicks);
-            Figures raw;
-            if (sc.raw && p.ok)
-                raw = t.pg.given ? runRawPsql(t.pg, p.sql, p.params, clicks)
-                                 : runRawSqlite(t.file, p.sql, p.params, clicks);
-            report(t.records, where, sc, p, raw);
+            const Figures p = medianOf(programRuns);
+            report(t.records, where, sc, p, medianOf(rawRuns), medianOf(floorRuns), medianOf(copyRuns));
             if (p.ok && p.reads >= 0) {
                 const bool pass = p.reads == clicks;
                 (pass ? g_pass : g_fail)++;
                 out << "    " << QStringLiteral("table reads").leftJustified(14)
-                    << QString::number(p.reads).rightJustified(8) << QStringLiteral("      in %1 prints").arg(clicks).leftJustified(24)
+                    << QString::number(p.reads).rightJustified(8) << QStringLiteral("      in %1 prints").arg(clicks).leftJustified(39)
                     << "goal " << QStringLiteral("one per print").leftJustified(34) << (pass ? "pass" : "FAIL")
                     << Qt::endl;
             }

@@ -330,6 +330,11 @@ pg_conn *DbConnection::postgresHandle() const
 
 QSqlDatabase DbConnection::database() const
 {
+    if (m_takeRest) {
+        const auto takeRest = std::move(m_takeRest);
+        m_takeRest = nullptr;
+        takeRest();
+    }
     return QSqlDatabase::database(m_name, false);
 }
 

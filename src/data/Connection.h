@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 // One open database connection. It lives as long as somebody holds a
@@ -33,6 +34,8 @@ public:
               Expect expect = Expect::AnyDatabase);
     bool isOpen() const;
     bool isPostgres() const { return m_postgres; }
+    // The Qt connection, for a statement of its own: an answer still
+    // arriving on it is first taken whole (see setAnswerInFlight).
     QSqlDatabase database() const;
     // The SQLite connection itself, for reading and writing long lists
     // without an object per value; null on other databases.
@@ -40,6 +43,13 @@ public:
     // The same for PostgreSQL; null on other databases.
     struct pg_conn *postgresHandle() const;
     QString connectionName() const { return m_name; }
+    // A PostgreSQL connection runs one statement at a time, and a reader
+    // that takes an answer row by row keeps it busy until its last row. The
+    // reader names here what takes the rest of its answer; database() and
+    // postgresHandle() run that first, so that another statement, or a
+    // second reader, can run in between. An empty function: no answer in
+    // flight.
+    void setAnswerInFlight(std::function<void()> takeRest) const { m_takeRest = std::move(takeRest); }
 
     // Runs a statement with bound values (insert, update, delete).
     bool execute(const QString &sql, const QVariantList &params, QString *error,
@@ -71,6 +81,7 @@ private:
 
     QString m_name;
     bool m_postgres = false;
+    mutable std::function<void()> m_takeRest; // see setAnswerInFlight
     bool m_inTransaction = false;
     bool m_lastFailureDuplicate = false;
     bool m_lastFailureLockWait = false;

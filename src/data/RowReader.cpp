@@ -116,16 +116,35 @@ bool RowReader::open(const ConnectionRef &connection, const QString &sql, const 
                                                               : v.toString().toUtf8();
             values[size_t(i)] = texts[size_t(i)].constData();
         }
-        PGresult *result = PQexecParams(pg, numberedPlaceholders(sql).constData(), int(params.size()), nullptr,
-                                        values.data(), nullptr, nullptr, 0);
-        if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        // The rows come one at a time as the server sends them; the first
+        // result tells whether the statement runs, and its columns.
+        if (!PQsendQueryParams(pg, numberedPlaceholders(sql).constData(), int(params.size()), nullptr,
+                               values.data(), nullptr, nullptr, 0)) {
             if (error)
-                *error = describePostgresError(result, pg);
-            PQclear(result);
+                *error = describePostgresError(nullptr, pg);
             return false;
         }
-        m_result = result;
+        PQsetSingleRowMode(pg);
+        m_pg = pg;
+        m_arriving = true;
+        PGresult *first = takePostgresResult();
+        const ExecStatusType status = first ? PQresultStatus(first) : PGRES_FATAL_ERROR;
+        if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK) {
+            if (error)
+                *error = describePostgresError(first, pg);
+            PQclear(first);
+            endAnswer();
+            m_pg = nullptr;
+            return false;
+        }
+        m_result = first;
         m_row = -1;
+        if (status == PGRES_TUPLES_OK) // no rows
+            endAnswer();
+        else {
+            connection->setAnswerInFlight([this] { takeRestOfAnswer(); });
+            m_inFlight = true;
+        }
     } else {
         m_query = RunQuery(*connection, sql, params, error);
         if (!m_query)
@@ -135,10 +154,84 @@ bool RowReader::open(const ConnectionRef &connection, const QString &sql, const 
     return true;
 }
 
+// The next result of the answer: rows taken off earlier first, then the
+// connection's; null at the end.
+PGresult *RowReader::takePostgresResult()
+{
+    if (!m_taken.empty()) {
+        PGresult *result = m_taken.front();
+        m_taken.pop_front();
+        return result;
+    }
+    if (!m_arriving)
+        return nullptr;
+    PGresult *result = PQgetResult(m_pg);
+    if (!result)
+        m_arriving = false;
+    return result;
+}
+
+// Another statement is to run on the connection: the rest of the answer is
+// taken off it and kept, to be read on as before.
+void RowReader::takeRestOfAnswer()
+{
+    m_inFlight = false;
+    while (m_arriving) {
+        if (PGresult *result = PQgetResult(m_pg))
+            m_taken.push_back(result);
+        else
+            m_arriving = false;
+    }
+}
+
+// The answer is over (its end, a failure, or the reader is closed): what is
+// left of it is dropped, and the connection is free.
+void RowReader::endAnswer()
+{
+    for (PGresult *result : m_taken)
+        PQclear(result);
+    m_taken.clear();
+    while (m_arriving) {
+        if (PGresult *result = PQgetResult(m_pg))
+            PQclear(result);
+        else
+            m_arriving = false;
+    }
+    if (m_inFlight && m_connection)
+        m_connection->setAnswerInFlight(nullptr);
+    m_inFlight = false;
+}
+
+bool RowReader::nextPostgres()
+{
+    if (m_row < 0 && PQntuples(m_result) > 0) { // the first row, taken by open()
+        m_row = 0;
+        return true;
+    }
+    PGresult *result = takePostgresResult();
+    if (!result)
+        return false;
+    switch (PQresultStatus(result)) {
+    case PGRES_SINGLE_TUPLE:
+        PQclear(m_result);
+        m_result = result;
+        m_row = 0;
+        return true;
+    case PGRES_TUPLES_OK: // the end of the rows
+        break;
+    default:
+        m_readError = describePostgresError(result, m_pg);
+        break;
+    }
+    PQclear(result);
+    endAnswer();
+    return false;
+}
+
 bool RowReader::next()
 {
     if (m_result)
-        return ++m_row < PQntuples(m_result);
+        return nextPostgres();
     if (m_stmt) {
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW)
@@ -245,8 +338,12 @@ qint64 RowReader::integer(int column, bool *ok) const
 
 QDate RowReader::date(int column) const
 {
-    if (m_result)
-        return isNull(column) ? QDate() : ReadStoredDay(text(column));
+    if (m_result) {
+        // PostgreSQL writes a day before the year 1 as "0044-03-15 BC",
+        // which is no day of the lists.
+        const QByteArrayView day = isNull(column) ? QByteArrayView() : text(column);
+        return day.endsWith(" BC") ? QDate() : ReadStoredDay(day);
+    }
     if (m_stmt)
         return sqlite3_column_type(m_stmt, column) == SQLITE_TEXT ? ReadStoredDay(text(column)) : QDate();
     if (column < 0 || column >= m_values.size())
@@ -256,6 +353,12 @@ QDate RowReader::date(int column) const
 
 void RowReader::close()
 {
+    if (m_pg) {
+        // A reader closed before its last row waits for the rest, which the
+        // connection must take before it runs anything else.
+        endAnswer();
+        m_pg = nullptr;
+    }
     if (m_result) {
         PQclear(m_result);
         m_result = nullptr;

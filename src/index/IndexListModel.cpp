@@ -19,6 +19,12 @@ int IndexListModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+QString IndexListModel::query()
+{
+    return QStringLiteral(
+        "SELECT IndexID, Title1, Title2, DocDate, FollowupDate, Bookmark FROM Tavelin ORDER BY DocDate DESC");
+}
+
 QString IndexListModel::formatDate(const QDate &date)
 {
     return date.isValid() ? QLocale().toString(date, QStringLiteral("dd/MMM/yyyy")) : QString();

@@ -30,6 +30,9 @@ public:
     // answer; the rows read before it stay.
     QString fill(RowReader &rs);
 
+    // The statement whose rows fill the list, newest document first.
+    static QString query();
+
     // A date in the list's form: two-digit day, abbreviated month, year.
     static QString formatDate(const QDate &date);
 

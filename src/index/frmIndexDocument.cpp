@@ -22,9 +22,6 @@
 
 namespace {
 
-const QString kListSql = QStringLiteral(
-    "SELECT IndexID, Title1, Title2, DocDate, FollowupDate, Bookmark FROM Tavelin ORDER BY DocDate DESC");
-
 const QString kRecordSql = QStringLiteral(
     "SELECT IndexID, DocDate, FollowupDate, TypeID, CatID, SubCatID, ChildCatID, Title1, Title2, "
     "FilePath, FileID, Bookmark, Remarks FROM Tavelin WHERE IndexID = ?");
@@ -201,7 +198,7 @@ void frmIndexDocument::FillListView()
 {
     RowReader rs;
     QString error;
-    if (!rs.open(gConnection, kListSql, {}, &error)) {
+    if (!rs.open(gConnection, IndexListModel::query(), {}, &error)) {
         Msg::critical(error);
         return;
     }

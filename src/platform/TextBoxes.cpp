@@ -204,8 +204,12 @@ void SetStoredText(QWidget *box, const QString &stored, ShownFrom shown)
     text.remove(QChar(0));
     if (auto *line = qobject_cast<QLineEdit *>(box)) {
         CharacterLimit *limit = characterLimit(line);
-        if (line->maxLength() < text.size())
-            line->setMaxLength(int(text.size()));
+        // As for the limit: room in UTF-16 code units for every character
+        // the text may keep, each of which may take two, so that Qt never
+        // cuts a character in half.
+        const int room = 2 * characterCount(text);
+        if (line->maxLength() < room)
+            line->setMaxLength(room);
         limit->allowStored(text);
         line->setText(text);
         line->setCursorPosition(shown == ShownFrom::End ? int(text.size()) : 0);

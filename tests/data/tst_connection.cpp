@@ -39,6 +39,9 @@ private slots:
     void findComboIndex();
     void failureWhileReadingKeepsRowsRead();
     void rowReaderValues();
+    void rowReaderKeepsRowsBeforeAFailure();
+    void rowReaderLetsStatementsRunBetweenRows_data();
+    void rowReaderLetsStatementsRunBetweenRows();
     void textComparisonIgnoresUnicodeCase();
 };
 
@@ -436,6 +439,93 @@ void TestConnection::rowReaderValues()
     QVERIFY(!rs.open(gConnection, "SELECT NoSuchColumn FROM DocumentType", {}, &error));
     QVERIFY(!error.isEmpty());
     CloseConnection();
+}
+
+namespace {
+// 5000 numbered rows, made by the database itself.
+const char *const kNumbers = "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 5000) ";
+} // namespace
+
+void TestConnection::rowReaderKeepsRowsBeforeAFailure()
+{
+    Fixture f;
+    QVERIFY(OpenConnection());
+    // The row numbered 3000 fails while the rows before it are on their way.
+    const QString failing = f.isPostgres() ? "1 / (n - n)" : "json('not json')";
+    RowReader rs;
+    QString error;
+    QVERIFY2(rs.open(gConnection,
+                     QString(kNumbers) + "SELECT n, CASE WHEN n < 3000 THEN n ELSE " + failing + " END FROM s", {},
+                     &error),
+             qPrintable(error));
+    int rows = 0;
+    while (rs.next()) {
+        bool ok = false;
+        QCOMPARE(rs.integer(0, &ok), qint64(++rows));
+    }
+    QCOMPARE(rows, 2999);
+    QVERIFY(!rs.readError().isEmpty());
+    rs.close();
+    // The connection serves the next statement.
+    QCOMPARE(GetFieldValue("count(*)", "DocumentType"), QString("0"));
+    CloseConnection();
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestConnection::rowReaderLetsStatementsRunBetweenRows_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::newRow("a save") << "save";
+    QTest::newRow("a query through Qt") << "query";
+    QTest::newRow("a second reader") << "reader";
+    QTest::newRow("a second reader closed early") << "reader closed early";
+}
+
+void TestConnection::rowReaderLetsStatementsRunBetweenRows()
+{
+    QFETCH(QString, between);
+    Fixture f;
+    QVERIFY(OpenConnection());
+    RowReader outer;
+    QString error;
+    const QString numbers = QString(kNumbers) + "SELECT n FROM s";
+    QVERIFY2(outer.open(gConnection, numbers, {}, &error), qPrintable(error));
+    QVERIFY(outer.next());
+    if (between == "save") {
+        QVERIFY2(gConnection->beginTrans(&error), qPrintable(error));
+        QVERIFY2(gConnection->execute("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'A', 1)", {},
+                                      &error),
+                 qPrintable(error));
+        QVERIFY2(gConnection->commitTrans(&error), qPrintable(error));
+        QCOMPARE(GetFieldValue("DocType", "DocumentType WHERE TypeID = 1"), QString("A"));
+    } else if (between == "query") {
+        QCOMPARE(GetFieldValue("count(*)", "DocumentType"), QString("0"));
+    } else {
+        RowReader inner;
+        QVERIFY2(inner.open(gConnection, numbers, {}, &error), qPrintable(error));
+        int rows = 0;
+        while (rows < 10 && inner.next())
+            ++rows;
+        if (between == "reader") {
+            while (inner.next())
+                ++rows;
+            QCOMPARE(rows, 5000);
+        }
+        QVERIFY(inner.readError().isEmpty());
+        inner.close();
+        QCOMPARE(GetFieldValue("count(*)", "DocumentType"), QString("0"));
+    }
+    // The outer reader reads on where it stood, to its last row.
+    int rows = 1;
+    while (outer.next()) {
+        bool ok = false;
+        QCOMPARE(outer.integer(0, &ok), qint64(++rows));
+    }
+    QVERIFY2(outer.readError().isEmpty(), qPrintable(outer.readError()));
+    QCOMPARE(rows, 5000);
+    outer.close();
+    CloseConnection();
+    QVERIFY(f.messages.isEmpty());
 }
 
 QTEST_MAIN(TestConnection)

@@ -71,6 +71,7 @@ private slots:
     void readInEveryWindow();
     void rangeFindsDaysWithTime_data();
     void rangeFindsDaysWithTime();
+    void daysBeforeTheYearOne();
 };
 
 void TestStoredDays::initTestCase()
@@ -204,6 +205,26 @@ void TestStoredDays::rangeFindsDaysWithTime()
     press(&w, "cmdSearch");
     QCOMPARE(shownRows(&w, "lstList", {}), ids);
     QCOMPARE(f.takeTexts(), QStringList());
+}
+
+void TestStoredDays::daysBeforeTheYearOne()
+{
+    // A date column of PostgreSQL holds days before the year 1, which another
+    // program may write: no day of the lists, never shown as a day of our era.
+    if (!testingPostgres())
+        QSKIP("only a PostgreSQL date column holds such a day");
+    Fixture f;
+    addLists(f);
+    addRecord(f, 1, "2024-01-04", "2024-01-04");
+    addRecord(f, 2, "0044-03-15 BC", "0044-03-15 BC");
+    frmSearchDocument search;
+    press(&search, "cmdSearch");
+    QCOMPARE(shownRows(&search, "lstList", {}), QStringList());
+    QCOMPARE(f.takeTexts(), QStringList{"Type mismatch"});
+    frmIndexDocument index;
+    press(&index, 1);
+    QCOMPARE(shownRows(&index, "lstDocs", {}), QStringList{"1"});
+    QCOMPARE(f.takeTexts(), QStringList{"Type mismatch"});
 }
 
 QTEST_MAIN(TestStoredDays)

@@ -183,20 +183,30 @@ void TestTextBoxes::lineEdit_data()
 {
     QTest::addColumn<int>("limit");
     QTest::addColumn<QString>("start");  // text before typing, cursor at its end
+    QTest::addColumn<bool>("stored");    // start is a loaded text, which may be longer than the limit
+    QTest::addColumn<int>("deleted");    // characters taken from the end of start before typing
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
     const QString a4 = QString(4, 'a');
-    QTest::newRow("emoji fills the last place") << 5 << a4 << Emoji << a4 + Emoji;
-    QTest::newRow("no half emoji past the limit") << 5 << a4 + "b" << Emoji << a4 + "b";
-    QTest::newRow("emoji count one each") << 3 << "" << Emoji + Emoji + Emoji << Emoji + Emoji + Emoji;
-    QTest::newRow("nul removed") << 5 << "ab" << QString("c") + Nul + "d" << "abcd";
-    QTest::newRow("nul does not take a place") << 3 << "ab" << QString(Nul) + "c" << "abc";
+    QTest::newRow("emoji fills the last place") << 5 << a4 << false << 0 << Emoji << a4 + Emoji;
+    QTest::newRow("no half emoji past the limit") << 5 << a4 + "b" << false << 0 << Emoji << a4 + "b";
+    QTest::newRow("emoji count one each") << 3 << "" << false << 0 << Emoji + Emoji + Emoji << Emoji + Emoji + Emoji;
+    QTest::newRow("nul removed") << 5 << "ab" << false << 0 << QString("c") + Nul + "d" << "abcd";
+    QTest::newRow("nul does not take a place") << 3 << "ab" << false << 0 << QString(Nul) + "c" << "abc";
+    // A loaded text longer than the limit keeps its length in characters:
+    // the places deleted take any characters again, each one whole.
+    QTest::newRow("loaded: emoji in a deleted place") << 2 << a4 + "a" << true << 1 << Emoji << a4 + Emoji;
+    QTest::newRow("loaded: no more than it had") << 2 << a4 + "a" << true << 1 << Emoji + Emoji << a4 + Emoji;
+    QTest::newRow("loaded: emojis in place of letters")
+        << 3 << a4 << true << 4 << Emoji + Emoji + Emoji + Emoji + Emoji << Emoji + Emoji + Emoji + Emoji;
 }
 
 void TestTextBoxes::lineEdit()
 {
     QFETCH(int, limit);
     QFETCH(QString, start);
+    QFETCH(bool, stored);
+    QFETCH(int, deleted);
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     QWidget window;
@@ -205,8 +215,14 @@ void TestTextBoxes::lineEdit()
     ApplyTextLimits(&window);
     ApplyTextLimits(&window); // a second call changes nothing
     QCOMPARE(TextLimit(box), limit);
-    box->setText(start);
+    if (stored)
+        SetStoredText(box, start);
+    else
+        box->setText(start);
+    QCOMPARE(box->text(), start);
     box->setCursorPosition(int(start.size()));
+    for (int i = 0; i < deleted; ++i)
+        box->backspace();
     // Typed one character at a time, as the keyboard delivers them.
     for (int i = 0; i < typed.size(); ++i) {
         const bool pair = typed.at(i).isHighSurrogate() && i + 1 < typed.size();
