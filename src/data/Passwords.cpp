@@ -61,24 +61,26 @@ bool hash(const QString &password, QString *hashed)
 
 bool verify(const QString &password, const QString &hashed)
 {
-    if (!ready() || hashed.isEmpty())
-        return false;
-    watch(Work::Verify);
-    const QByteArray pw = password.toUtf8();
-    const QByteArray h = hashed.toLatin1();
-    return crypto_pwhash_str_verify(h.constData(), pw.constData(),
-                                    static_cast<unsigned long long>(pw.size())) == 0;
-}
-
-bool verifyUnknownUser(const QString &password)
-{
     if (!ready())
         return false;
     watch(Work::Verify);
     const QByteArray pw = password.toUtf8();
-    [[maybe_unused]] const int matched = crypto_pwhash_str_verify(unknownUserHash().constData(), pw.constData(),
-                                                                  static_cast<unsigned long long>(pw.size()));
-    return false;
+    const QByteArray h = hashed.toLatin1();
+    // A stored value that is no hash (empty, or written by another program)
+    // is refused at the cost of a real verification, so that the time does
+    // not tell that the name exists.
+    const bool isHash = !h.isEmpty()
+        && (crypto_pwhash_argon2id_str_needs_rehash(h.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                    crypto_pwhash_MEMLIMIT_INTERACTIVE)
+                != -1
+            || crypto_pwhash_argon2i_str_needs_rehash(h.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                                      crypto_pwhash_MEMLIMIT_INTERACTIVE)
+                != -1);
+    const int matched = crypto_pwhash_str_verify(isHash ? h.constData() : unknownUserHash().constData(),
+                                                 pw.constData(), static_cast<unsigned long long>(pw.size()));
+    return isHash && matched == 0;
 }
+
+bool verifyUnknownUser(const QString &password) { return verify(password, QString()); }
 
 } // namespace Passwords

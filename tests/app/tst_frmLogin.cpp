@@ -107,6 +107,9 @@ void TestLogin::attempts_data()
     QTest::newRow("injection as name") << "x' OR '1'='1" << "secret" << invalid << false << 1;
     QTest::newRow("25 characters") << kLongName << "secret25" << none << true << 1;
     QTest::newRow("26 characters") << kLongName + "n" << "secret25" << invalid << false << 1;
+    // Stored passwords that are no hash, written by another program.
+    QTest::newRow("stored password empty") << "Blank" << "secret" << invalid << false << 1;
+    QTest::newRow("stored password in plain text") << "Plain" << "secret" << invalid << false << 1;
 }
 
 void TestLogin::attempts()
@@ -120,6 +123,10 @@ void TestLogin::attempts()
     f.addUser(1, "Admin", "secret", 0, 0, 1);
     f.addUser(2, kOdd, kOddPassword, 0, 1, 0);
     f.addUser(3, kLongName, "secret25", 1, 0, 0);
+    f.addUser(4, "Blank", "secret", 0, 0, 1);
+    f.addUser(5, "Plain", "secret", 0, 0, 1);
+    QVERIFY(f.exec("UPDATE Logins SET Password = ? WHERE UserID = ?", {"", 4}));
+    QVERIFY(f.exec("UPDATE Logins SET Password = ? WHERE UserID = ?", {"secret", 5}));
     LoginWindow l;
     l.w.show();
     l.type(user, password);
