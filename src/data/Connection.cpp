@@ -99,6 +99,10 @@ QString describeError(const DatabaseError &error)
         if (text.startsWith(severity))
             text = text.mid(severity.size()).trimmed();
     }
+    // A server set up in another language writes its severity in that
+    // language ("FEHLER:  ", "ERREUR:  "): one word, a colon, two spaces.
+    static const QRegularExpression localSeverity(QStringLiteral("^[^\\s:]+:  "));
+    text.remove(localSeverity);
     // PostgreSQL's syntax error quotes the statement from the point it failed.
     const int atOrNear = text.indexOf(QLatin1String(" at or near "));
     if (atOrNear > 0)

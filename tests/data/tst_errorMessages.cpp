@@ -52,6 +52,8 @@ class TestErrorMessages : public QObject
 private slots:
     void describer_data();
     void describer();
+    void serverLanguage_data();
+    void serverLanguage();
     void windows_data();
     void windows();
     void userKeyOverflow_data();
@@ -131,6 +133,36 @@ void TestErrorMessages::describer()
     }
     CloseConnection();
     QVERIFY(f.messages.isEmpty());
+}
+
+// A server set up in another language writes its severity in that language;
+// the reason stays, the prefix goes, as for an English one.
+void TestErrorMessages::serverLanguage_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("German, statement time-out")
+        << QString::fromUtf8("FEHLER:  storniere Anfrage wegen Zeitüberschreitung der Anfrage\n(57014)") << "57014"
+        << QString::fromUtf8("storniere Anfrage wegen Zeitüberschreitung der Anfrage");
+    QTest::newRow("German, value quoted")
+        << QString::fromUtf8("FEHLER:  ungültige Eingabesyntax für Typ integer: »Secret 42«") << "22P02"
+        << QString::fromUtf8("ungültige Eingabesyntax für Typ integer");
+    QTest::newRow("French, value too long")
+        << QString::fromUtf8("ERREUR:  valeur trop longue pour le type character varying(25)") << "22001"
+        << QString::fromUtf8("valeur trop longue pour le type character varying(25)");
+    QTest::newRow("Russian, key beyond its column") << QString::fromUtf8("ОШИБКА:  smallint вне диапазона") << "22003"
+                                                    << QString::fromUtf8("smallint вне диапазона");
+}
+
+void TestErrorMessages::serverLanguage()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    const QString message = describeError(DatabaseError{text, code, false});
+    QCOMPARE(message, expected);
+    verifyPlain(message, {"Secret 42"});
 }
 
 void TestErrorMessages::windows_data()
