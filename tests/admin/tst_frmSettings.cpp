@@ -803,6 +803,7 @@ void TestFrmSettings::purgeKeepsFileSpeltOtherwise_data()
     QTest::newRow("kept through a folder link") << "docs/s.pdf" << "office/s.pdf";
     QTest::newRow("old through a folder link") << "office/s.pdf" << "docs/s.pdf";
     QTest::newRow("link with another name") << "docs/s.pdf" << "docs/link.pdf";
+    QTest::newRow("hard link") << "docs/s.pdf" << "docs/hard.pdf";
     // Links in a circle: the kept file cannot be examined.
     QTest::newRow("kept file cannot be examined") << "docs/s.pdf" << "loop/s.pdf";
     QTest::newRow("link to a file that cannot be examined") << "docs/s.pdf" << "docs/looping.pdf";
@@ -820,6 +821,9 @@ void TestFrmSettings::purgeKeepsFileSpeltOtherwise()
     QVERIFY(QDir().mkpath(dir + QStringLiteral("sub")));
     QVERIFY(QFile::link(QStringLiteral("docs"), root + QStringLiteral("office")));
     QVERIFY(QFile::link(QStringLiteral("s.pdf"), dir + QStringLiteral("link.pdf")));
+    QCOMPARE(::link(QFile::encodeName(dir + QStringLiteral("s.pdf")).constData(),
+                    QFile::encodeName(dir + QStringLiteral("hard.pdf")).constData()),
+             0);
     QVERIFY(QFile::link(QStringLiteral("loop"), root + QStringLiteral("loop")));
     QVERIFY(QFile::link(QStringLiteral("../loop/s.pdf"), dir + QStringLiteral("looping.pdf")));
     const QStringList before = entries(dir);
