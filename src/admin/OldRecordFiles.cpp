@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +26,21 @@ QString foldedName(const QString &path)
 }
 
 QByteArray asideName(const QByteArray &path) { return path + OldRecordFiles::asideEnding().toUtf8(); }
+
+// Renames from to to unless something is called to already (then fails with
+// EEXIST): a file of the user's is never replaced. Where the file system
+// cannot refuse the replacement itself, the name is looked up first.
+int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat info;
+    if (::lstat(to.constData(), &info) == 0)
+        return EEXIST;
+    return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
 
 } // namespace
 
@@ -60,13 +77,11 @@ bool OldRecordFiles::MoveAside(const QStringList &oldPaths, QString *error)
         if (path.isEmpty() || isKept(path, id))
             continue;
         const QByteArray name = QFile::encodeName(path);
-        int code = 0;
-        if (id.isDirectory)
-            code = EISDIR;
-        else if (std::rename(name.constData(), asideName(name).constData()) == 0)
+        int code = id.isDirectory ? EISDIR : renameWithoutReplacing(name, asideName(name));
+        if (code == 0)
             m_moved.push_back(i);
-        else if (errno != ENOENT && errno != ENOTDIR)
-            code = errno;
+        else if (code == ENOENT || code == ENOTDIR)
+            code = 0;
         if (code != 0) {
             *error = failure(name, code);
             QString left;
@@ -85,8 +100,8 @@ bool OldRecordFiles::PutBack(QString *error)
     for (auto it = m_moved.rbegin(); it != m_moved.rend(); ++it) {
         const QByteArray name = QFile::encodeName(m_paths[*it]);
         const QByteArray aside = asideName(name);
-        if (std::rename(aside.constData(), name.constData()) != 0)
-            failures << failure(aside, errno);
+        if (const int code = renameWithoutReplacing(aside, name))
+            failures << failure(aside, code);
     }
     m_moved.clear();
     *error = failures.join(QLatin1Char('\n'));

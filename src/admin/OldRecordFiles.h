@@ -24,8 +24,8 @@ public:
     void Keep(const QString &keptPath);
     // Moves aside the file of each old path (trimmed) that no kept path
     // names. A file already missing, or moved for an earlier path, counts as
-    // gone. On failure puts back what it moved and sets *error to
-    // "<path>: <reason>".
+    // gone; a file whose aside name is taken already is a failure. On failure
+    // puts back what it moved and sets *error to "<path>: <reason>".
     bool MoveAside(const QStringList &oldPaths, QString *error);
     // Puts every moved file back; on failure *error has a line
     // "<path>: <reason>" for each file left aside.

@@ -722,6 +722,8 @@ void TestFrmSettings::purgeStops_data()
     QTest::newRow("file in a folder that cannot be entered") << "closed folder";
     QTest::newRow("path names a folder") << "folder";
     QTest::newRow("a folder holds the name it would be moved to") << "name taken";
+    // A file of the user's is never replaced by one moved aside.
+    QTest::newRow("a file holds the name it would be moved to") << "file name taken";
 }
 
 void TestFrmSettings::purgeStops()
@@ -742,6 +744,10 @@ void TestFrmSettings::purgeStops()
         second = dir + QStringLiteral("second.pdf");
         QVERIFY(makeFile(second));
         QVERIFY(makeFile(second + QStringLiteral(".tavelin-purged/inside.txt")));
+    } else if (blocker == QLatin1String("file name taken")) {
+        second = dir + QStringLiteral("second.pdf");
+        QVERIFY(makeFile(second));
+        QVERIFY(makeFile(second + QStringLiteral(".tavelin-purged")));
     } else {
         second = dir + QStringLiteral("locked/second.pdf");
         QVERIFY(makeFile(second));
@@ -771,6 +777,8 @@ void TestFrmSettings::purgeStops()
     QVERIFY(QFile::exists(dir + QStringLiteral("first.pdf")));
     QVERIFY(!QFile::exists(dir + QStringLiteral("first.pdf.tavelin-purged")));
     QVERIFY(QFileInfo::exists(second));
+    if (blocker == QLatin1String("file name taken"))
+        QVERIFY(QFileInfo::exists(second + QStringLiteral(".tavelin-purged")));
     QCOMPARE(keptIds(f), QStringLiteral("1,2,3"));
     auto *process = control<QLabel>(&w, "lblProcess");
     QVERIFY(process->isVisible());
@@ -795,6 +803,7 @@ void TestFrmSettings::purgeKeepsFileSpeltOtherwise_data()
     QTest::newRow("kept through a folder link") << "docs/s.pdf" << "office/s.pdf";
     QTest::newRow("old through a folder link") << "office/s.pdf" << "docs/s.pdf";
     QTest::newRow("link with another name") << "docs/s.pdf" << "docs/link.pdf";
+    QTest::newRow("hard link") << "docs/s.pdf" << "docs/hard.pdf";
     // Links in a circle: the kept file cannot be examined.
     QTest::newRow("kept file cannot be examined") << "docs/s.pdf" << "loop/s.pdf";
     QTest::newRow("link to a file that cannot be examined") << "docs/s.pdf" << "docs/looping.pdf";
@@ -812,6 +821,9 @@ void TestFrmSettings::purgeKeepsFileSpeltOtherwise()
     QVERIFY(QDir().mkpath(dir + QStringLiteral("sub")));
     QVERIFY(QFile::link(QStringLiteral("docs"), root + QStringLiteral("office")));
     QVERIFY(QFile::link(QStringLiteral("s.pdf"), dir + QStringLiteral("link.pdf")));
+    QCOMPARE(::link(QFile::encodeName(dir + QStringLiteral("s.pdf")).constData(),
+                    QFile::encodeName(dir + QStringLiteral("hard.pdf")).constData()),
+             0);
     QVERIFY(QFile::link(QStringLiteral("loop"), root + QStringLiteral("loop")));
     QVERIFY(QFile::link(QStringLiteral("../loop/s.pdf"), dir + QStringLiteral("looping.pdf")));
     const QStringList before = entries(dir);
