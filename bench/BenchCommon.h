@@ -3,6 +3,7 @@
 // every run builds the same data, the median, and this process's memory figures.
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <algorithm>
@@ -45,6 +46,38 @@ inline long statusKb(const char *field)
                                 QRegularExpression::MultilineOption);
     const auto m = re.match(QString::fromLatin1(f.readAll()));
     return m.hasMatch() ? m.captured(1).toLong() : -1;
+}
+
+// One run of the sqlite3 program on the database, fed the script after
+// ".timeout 100000" and ".timer on", under /usr/bin/time: each statement's
+// ".timer" real time in milliseconds, and the process's peak memory.
+struct SqliteRun
+{
+    bool ok = false;
+    QList<double> ms;
+    double peakKb = -1;
+    QString errors;
+};
+
+inline SqliteRun runSqliteTimed(const QString &database, const QString &script)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/time"),
+            {QStringLiteral("-f"), QStringLiteral("maxrss=%M"), QStringLiteral("sqlite3"), QStringLiteral("-batch"),
+             database});
+    p.write((QStringLiteral(".timeout 100000\n.timer on\n") + script).toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    SqliteRun run;
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    run.errors = QString::fromUtf8(p.readAllStandardError());
+    for (const auto &m : QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).globalMatch(text))
+        run.ms << m.captured(1).toDouble() * 1000.0;
+    const auto rss = QRegularExpression(QStringLiteral("maxrss=(\\d+)")).match(run.errors);
+    if (rss.hasMatch())
+        run.peakKb = rss.captured(1).toDouble();
+    run.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return run;
 }
 
 } // namespace Bench

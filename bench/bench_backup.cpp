@@ -145,35 +145,23 @@ bool runProgram(const QString &step, const QString &settings, const QString &fol
 // a step's time is the sum of its statements' ".timer" real times.
 bool runRaw(const QString &database, const QStringList &step, int repeats, Figures *f)
 {
-    QString script = QStringLiteral(".timeout 100000\n.timer on\n");
+    QString script;
     for (int i = 0; i <= repeats; ++i)
         for (const QString &statement : step)
             script += QString(statement).replace(QStringLiteral("%RUN%"), QString::number(i)) + QStringLiteral(";\n");
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/time"),
-            {QStringLiteral("-f"), QStringLiteral("maxrss=%M"), QStringLiteral("sqlite3"), QStringLiteral("-batch"),
-             database});
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    const QString errors = QString::fromUtf8(p.readAllStandardError());
-    QList<double> each;
-    for (const auto &m : QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).globalMatch(text))
-        each << m.captured(1).toDouble() * 1000.0;
-    if (p.exitCode() != 0 || each.size() != step.size() * (repeats + 1)) {
-        out << "  sqlite3 failed: " << errors << Qt::endl;
+    const Bench::SqliteRun run = Bench::runSqliteTimed(database, script);
+    if (!run.ok || run.ms.size() != step.size() * (repeats + 1)) {
+        out << "  sqlite3 failed: " << run.errors << Qt::endl;
         return false;
     }
     for (int i = 0; i <= repeats; ++i) {
         double sum = 0;
         for (qsizetype s = 0; s < step.size(); ++s)
-            sum += each[i * step.size() + s];
+            sum += run.ms[i * step.size() + s];
         (i == 0 ? f->first : f->steady) << sum;
     }
-    const auto rss = QRegularExpression(QStringLiteral("maxrss=(\\d+)")).match(errors);
-    if (rss.hasMatch())
-        f->peakKb << rss.captured(1).toDouble();
+    if (run.peakKb >= 0)
+        f->peakKb << run.peakKb;
     return true;
 }
 

@@ -120,24 +120,16 @@ bool runProgram(const QString &settings, const QString &name, int repeats, Figur
 
 bool runRaw(const QString &database, const QString &storedName, int repeats, Figures *f)
 {
-    QString script = QStringLiteral(".timeout 100000\n.timer on\n");
+    QString script;
     for (int i = 0; i <= repeats; ++i)
         script += QStringLiteral("SELECT UserID, Password FROM Logins WHERE UserName = '%1';\n").arg(storedName);
-    QProcess p;
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), database});
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
-    QList<double> each;
-    for (const auto &m : QRegularExpression(QStringLiteral("Run Time: real ([0-9.]+)")).globalMatch(text))
-        each << m.captured(1).toDouble() * 1000.0;
-    if (p.exitCode() != 0 || each.size() != repeats + 1) {
-        out << "  sqlite3 failed: " << QString::fromUtf8(p.readAllStandardError()) << Qt::endl;
+    Bench::SqliteRun run = Bench::runSqliteTimed(database, script);
+    if (!run.ok || run.ms.size() != repeats + 1) {
+        out << "  sqlite3 failed: " << run.errors << Qt::endl;
         return false;
     }
-    f->first << each.takeFirst();
-    f->steady << each;
+    f->first << run.ms.takeFirst();
+    f->steady << run.ms;
     return true;
 }
 
