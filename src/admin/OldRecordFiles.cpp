@@ -306,7 +306,7 @@ QStringList PlanSettlement::Settle()
             const QString folder = folderOf(file.path);
             DIR *dir = ::opendir(QFile::encodeName(folder).constData());
             if (!dir) {
-                unsettled << DurableFiles::SystemError(folder, errno);
+                unsettled << failure(path, errno);
                 continue;
             }
             ::closedir(dir);

@@ -181,13 +181,18 @@ void TestInterruptedPurge::killedAnywhere_data()
     // A second kill, while the login settles the plan: -1 for none.
     QTest::addColumn<int>("settledBeforeKill");
     QTest::addColumn<bool>("purged");
-    QTest::newRow("plan written, nothing moved") << int(Step::PlanWritten) << 0 << -1 << false;
-    QTest::newRow("some files set aside") << int(Step::SetAside) << 3 << -1 << false;
-    QTest::newRow("every file set aside, before the commit") << int(Step::SetAside) << 8 << -1 << false;
-    QTest::newRow("after the commit") << int(Step::Committed) << 0 << -1 << true;
-    QTest::newRow("half-way through deleting") << int(Step::Deleted) << 4 << -1 << true;
-    QTest::newRow("half-way through settling, records kept") << int(Step::SetAside) << 6 << 3 << false;
-    QTest::newRow("half-way through settling, records gone") << int(Step::Deleted) << 2 << 3 << true;
+    // What comes next: a login, or (logged in already) a purge, which
+    // settles the plan before it begins.
+    QTest::addColumn<bool>("thenPurge");
+    QTest::newRow("plan written, nothing moved") << int(Step::PlanWritten) << 0 << -1 << false << false;
+    QTest::newRow("some files set aside") << int(Step::SetAside) << 3 << -1 << false << false;
+    QTest::newRow("every file set aside, before the commit") << int(Step::SetAside) << 8 << -1 << false << false;
+    QTest::newRow("after the commit") << int(Step::Committed) << 0 << -1 << true << false;
+    QTest::newRow("half-way through deleting") << int(Step::Deleted) << 4 << -1 << true << false;
+    QTest::newRow("half-way through settling, records kept") << int(Step::SetAside) << 6 << 3 << false << false;
+    QTest::newRow("half-way through settling, records gone") << int(Step::Deleted) << 2 << 3 << true << false;
+    QTest::newRow("set aside, then a purge") << int(Step::SetAside) << 5 << -1 << false << true;
+    QTest::newRow("half-way through deleting, then a purge") << int(Step::Deleted) << 5 << -1 << true << true;
 }
 
 void TestInterruptedPurge::killedAnywhere()
@@ -196,6 +201,7 @@ void TestInterruptedPurge::killedAnywhere()
     QFETCH(int, done);
     QFETCH(int, settledBeforeKill);
     QFETCH(bool, purged);
+    QFETCH(bool, thenPurge);
     Fixture f;
     Office office{f};
     office.build();
@@ -208,6 +214,12 @@ void TestInterruptedPurge::killedAnywhere()
         QCOMPARE(office.plans().size(), 1);
     }
 
+    if (thenPurge) {
+        QCOMPARE(purge(), QStringLiteral("Processed %1 records.").arg(purged ? 0 : 11));
+        QCOMPARE(f.takeTexts(), QStringList{Question});
+        office.expectWhole(true);
+        return;
+    }
     QVERIFY(logIn());
     QCOMPARE(f.takeTexts(), QStringList());
     office.expectWhole(purged);
@@ -243,9 +255,23 @@ void TestInterruptedPurge::settledLater()
     const QList<RecordedMessage> shown = f.takeMessages();
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown[0].icon, Msg::Icon::Critical);
-    const QString line = obstacle == QLatin1String("file") ? office.oldFile(3) + QStringLiteral(": File exists")
-                                                            : docs + QStringLiteral(": No such file or directory");
-    QVERIFY2(shown[0].text.split(QLatin1Char('\n')).contains(line), qPrintable(shown[0].text));
+    const QStringList lines = shown[0].text.split(QLatin1Char('\n'));
+    if (obstacle == QLatin1String("file")) {
+        QCOMPARE(lines.mid(1), QStringList{office.oldFile(3) + QStringLiteral(": File exists")});
+    } else {
+        QCOMPARE(lines.size(), 1 + Office::OldFiles);
+        QVERIFY2(lines.contains(office.oldFile(3) + QStringLiteral(": No such file or directory")),
+                 qPrintable(shown[0].text));
+    }
+    QCOMPARE(office.plans().size(), 1);
+    QCOMPARE(office.ids(), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13"));
+
+    // No purge begins while the plan stays.
+    purge();
+    const QList<RecordedMessage> atPurge = f.takeMessages();
+    QCOMPARE(atPurge.size(), 2);
+    QCOMPARE(atPurge[0].text, Question);
+    QCOMPARE(atPurge[1].text, shown[0].text);
     QCOMPARE(office.plans().size(), 1);
     QCOMPARE(office.ids(), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13"));
 
