@@ -361,6 +361,13 @@ int main(int argc, char **argv)
 
     QTemporaryDir tmp(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench_purge-XXXXXX")
                                      : base + QStringLiteral("/bench_purge-XXXXXX"));
+    if (!tmp.isValid()) {
+        // Without it every path below would be relative to the current
+        // folder, which the clean-up would then remove.
+        out << "cannot make a folder in " << (base.isEmpty() ? QDir::tempPath() : base) << ": " << tmp.errorString()
+            << Qt::endl;
+        return 1;
+    }
     target.folder = tmp.path();
     const QString files = tmp.filePath(QStringLiteral("files"));
 
