@@ -20,6 +20,7 @@
 #include "data/DbSettings.h"
 #include "data/Rights.h"
 #include "data/Schema.h"
+#include "platform/Environment.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
 
@@ -187,6 +188,8 @@ int runChild(QApplication &app, const Target &target, bool withFiles)
 {
     QTemporaryDir dir;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+    // The purge's plan goes to this data folder, never the user's.
+    Env::setDataFolder(dir.path());
     const DbSettings s = target.settings(true);
     AppSettings::setValue(QStringLiteral("Database/Driver"), s.driver);
     AppSettings::setValue(QStringLiteral("Database/File"), s.file);
@@ -358,6 +361,13 @@ int main(int argc, char **argv)
 
     QTemporaryDir tmp(base.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench_purge-XXXXXX")
                                      : base + QStringLiteral("/bench_purge-XXXXXX"));
+    if (!tmp.isValid()) {
+        // Without it every path below would be relative to the current
+        // folder, which the clean-up would then remove.
+        out << "cannot make a folder in " << (base.isEmpty() ? QDir::tempPath() : base) << ": " << tmp.errorString()
+            << Qt::endl;
+        return 1;
+    }
     target.folder = tmp.path();
     const QString files = tmp.filePath(QStringLiteral("files"));
 

@@ -1,12 +1,13 @@
 #include "admin/OldRecordFiles.h"
 
+#include "platform/DurableFiles.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,35 +15,45 @@ namespace {
 
 QString failure(const QByteArray &path, int code)
 {
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(QFile::decodeName(path)),
-                                        QString::fromLocal8Bit(std::strerror(code)));
+    return DurableFiles::SystemError(QFile::decodeName(path), code);
 }
 
-// The name of the file a path names, for comparing names without regard to
-// letter case (as a file system that ignores case does).
-QString foldedName(const QString &path)
+// The name of the file a path names.
+QString fileName(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+
+// The same, for comparing names without regard to letter case (as a file
+// system that ignores case does).
+QString foldedName(const QString &path) { return fileName(path).toCaseFolded(); }
+
+// The folder that holds the file a path names ("." for a bare name).
+QString folderOf(const QString &path)
 {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1).toCaseFolded();
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
 }
 
-QByteArray asideName(const QByteArray &path) { return path + OldRecordFiles::asideEnding().toUtf8(); }
+QByteArray asideName(const QString &path) { return QFile::encodeName(path + OldRecordFiles::asideEnding()); }
 
-// Renames from to to unless something is called to already (then fails with
-// EEXIST): a file of the user's is never replaced. Where the file system
-// cannot refuse the replacement itself, the name is looked up first.
-int renameWithoutReplacing(const QByteArray &from, const QByteArray &to)
+// The name a link points to, or nothing.
+QString linkTarget(const QString &path)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    struct stat info;
-    if (::lstat(to.constData(), &info) == 0)
-        return EEXIST;
-    return std::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    char target[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString();
 }
+
+std::function<void(PurgeSteps::Step, int)> g_stepHandler;
 
 } // namespace
+
+namespace PurgeSteps {
+void setHandler(std::function<void(Step, int)> handler) { g_stepHandler = std::move(handler); }
+void Reached(Step step, int done)
+{
+    if (g_stepHandler)
+        g_stepHandler(step, done);
+}
+} // namespace PurgeSteps
 
 QString OldRecordFiles::asideEnding() { return QStringLiteral(".tavelin-purged"); }
 
@@ -54,10 +65,9 @@ void OldRecordFiles::Keep(const QString &keptPath)
     } else if (id.state == FileIdentity::Identity::State::Unknown) {
         m_unexaminedNames.insert(foldedName(keptPath));
         // A link whose file cannot be examined: the name it points to.
-        char target[4096];
-        const ssize_t n = ::readlink(QFile::encodeName(keptPath).constData(), target, sizeof target);
-        if (n > 0)
-            m_unexaminedNames.insert(foldedName(QFile::decodeName(QByteArray(target, int(n)))));
+        const QString target = linkTarget(keptPath);
+        if (!target.isEmpty())
+            m_unexaminedNames.insert(foldedName(target));
     }
 }
 
@@ -67,27 +77,98 @@ bool OldRecordFiles::isKept(const QString &path, const FileIdentity::Identity &i
         || (!m_unexaminedNames.isEmpty() && m_unexaminedNames.contains(foldedName(path)));
 }
 
-bool OldRecordFiles::MoveAside(const QStringList &oldPaths, QString *error)
+bool OldRecordFiles::Plan(const QList<qint32> &indexIds, const QStringList &oldPaths, QString *error)
 {
-    m_paths = oldPaths;
-    m_moved.reserve(oldPaths.size());
-    for (int i = 0; i < int(oldPaths.size()); ++i) {
+    m_files.clear();
+    m_moved.clear();
+    // One file is one name in one folder, however the path spells the
+    // folder; the folders' identities are looked up once each.
+    QHash<QString, std::pair<quint64, quint64>> folders;
+    QHash<std::pair<std::pair<quint64, quint64>, QString>, size_t> entries;
+    for (qsizetype i = 0; i < oldPaths.size(); ++i) {
         const QString &path = oldPaths[i];
+        if (path.isEmpty())
+            continue;
         const FileIdentity::Identity id = FileIdentity::Of(path);
-        if (path.isEmpty() || isKept(path, id))
+        if (id.state == FileIdentity::Identity::State::Missing || isKept(path, id))
             continue;
         const QByteArray name = QFile::encodeName(path);
-        int code = id.isDirectory ? EISDIR : renameWithoutReplacing(name, asideName(name));
-        if (code == 0)
+        if (!id.exists()) {
+            *error = failure(name, id.error);
+            return false;
+        }
+        if (id.isDirectory) {
+            *error = failure(name, EISDIR);
+            return false;
+        }
+        // What is moved is the name itself: a link, not the file it points to.
+        struct stat self;
+        if (::lstat(name.constData(), &self) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                continue;
+            *error = failure(name, errno);
+            return false;
+        }
+        const QString folder = folderOf(path);
+        auto known = folders.constFind(folder);
+        if (known == folders.constEnd()) {
+            const FileIdentity::Identity folderId = FileIdentity::Of(folder);
+            if (!folderId.exists()) {
+                *error = failure(name, folderId.error);
+                return false;
+            }
+            known = folders.insert(folder, folderId.key());
+        }
+        const auto key = std::make_pair(*known, fileName(path));
+        const auto entry = entries.constFind(key);
+        if (entry != entries.constEnd()) {
+            m_files[*entry].indexIds << indexIds.value(i);
+            continue;
+        }
+        entries.insert(key, m_files.size());
+        m_files.push_back({path, quint64(self.st_dev), quint64(self.st_ino), {indexIds.value(i)}});
+    }
+    return true;
+}
+
+bool OldRecordFiles::MoveAside(QString *error)
+{
+    m_moved.reserve(m_files.size());
+    for (int i = 0; i < int(m_files.size()); ++i) {
+        const QByteArray name = QFile::encodeName(m_files[size_t(i)].path);
+        int code = DurableFiles::RenameWithoutReplacing(name, asideName(m_files[size_t(i)].path));
+        if (code == 0) {
             m_moved.push_back(i);
-        else if (code == ENOENT || code == ENOTDIR)
+            PurgeSteps::Reached(PurgeSteps::Step::SetAside, int(m_moved.size()));
+        } else if (code == ENOENT || code == ENOTDIR) {
             code = 0;
+        }
         if (code != 0) {
             *error = failure(name, code);
             QString left;
             if (!PutBack(&left))
                 *error += QLatin1Char('\n') + left;
             return false;
+        }
+    }
+    if (!syncFolders(error)) {
+        QString left;
+        if (!PutBack(&left))
+            *error += QLatin1Char('\n') + left;
+        return false;
+    }
+    return true;
+}
+
+bool OldRecordFiles::syncFolders(QString *error) const
+{
+    QSet<QString> done;
+    for (const int i : m_moved) {
+        const QString folder = folderOf(m_files[size_t(i)].path);
+        if (!done.contains(folder)) {
+            done.insert(folder);
+            if (!DurableFiles::Sync(folder, true, error))
+                return false;
         }
     }
     return true;
@@ -98,12 +179,16 @@ bool OldRecordFiles::PutBack(QString *error)
     QStringList failures;
     // Last moved first: the path of an earlier one is then free again.
     for (auto it = m_moved.rbegin(); it != m_moved.rend(); ++it) {
-        const QByteArray name = QFile::encodeName(m_paths[*it]);
-        const QByteArray aside = asideName(name);
-        if (const int code = renameWithoutReplacing(aside, name))
+        const QString &path = m_files[size_t(*it)].path;
+        const QByteArray aside = asideName(path);
+        if (const int code = DurableFiles::RenameWithoutReplacing(aside, QFile::encodeName(path)))
             failures << failure(aside, code);
     }
+    QString unsynced;
+    if (failures.isEmpty() && !syncFolders(&unsynced))
+        failures << unsynced;
     m_moved.clear();
+    m_leftAside = !failures.isEmpty();
     *error = failures.join(QLatin1Char('\n'));
     return failures.isEmpty();
 }
@@ -111,12 +196,148 @@ bool OldRecordFiles::PutBack(QString *error)
 bool OldRecordFiles::DeleteMoved(QString *error)
 {
     QStringList failures;
+    int done = 0;
     for (const int i : m_moved) {
-        const QByteArray aside = asideName(QFile::encodeName(m_paths[i]));
+        const QByteArray aside = asideName(m_files[size_t(i)].path);
         if (::unlink(aside.constData()) != 0 && errno != ENOENT)
             failures << failure(aside, errno);
+        else
+            PurgeSteps::Reached(PurgeSteps::Step::Deleted, ++done);
     }
+    QString unsynced;
+    if (failures.isEmpty() && !syncFolders(&unsynced))
+        failures << unsynced;
     m_moved.clear();
+    m_leftAside = !failures.isEmpty();
     *error = failures.join(QLatin1Char('\n'));
     return failures.isEmpty();
+}
+
+// ---- settling a plan
+
+PlanSettlement::PlanSettlement(const PurgePlan &plan)
+    : m_plan(plan)
+    , m_keep(plan.files.size(), false)
+{
+    for (int i = 0; i < int(plan.files.size()); ++i) {
+        const PurgePlan::File &file = plan.files[size_t(i)];
+        for (const qint32 id : file.indexIds)
+            m_planIds.insert(id);
+        m_byPath.insert(file.path, i);
+        m_byIdentity.insert({file.device, file.inode}, i);
+        m_byName[fileName(file.path)] << i;
+        m_byFoldedName[foldedName(file.path)] << i;
+    }
+}
+
+void PlanSettlement::Record(qint32 indexId, const QString &path)
+{
+    if (m_planIds.contains(indexId))
+        m_presentIds.insert(indexId);
+    if (!path.isEmpty())
+        markNamed(path);
+}
+
+int PlanSettlement::entryOfResolved(const QString &resolved)
+{
+    if (!m_resolvedMade) {
+        for (int i = 0; i < int(m_plan.files.size()); ++i)
+            m_byResolved.insert(FileIdentity::Resolved(m_plan.files[size_t(i)].path), i);
+        m_resolvedMade = true;
+    }
+    return m_byResolved.value(resolved, -1);
+}
+
+void PlanSettlement::markNamed(const QString &path)
+{
+    if (const auto it = m_byPath.constFind(path); it != m_byPath.constEnd()) {
+        m_keep[size_t(*it)] = true;
+        return;
+    }
+    const FileIdentity::Identity id = FileIdentity::Of(path);
+    if (id.exists()) {
+        // A link to a file set aside, or another name of it.
+        if (const auto it = m_byIdentity.constFind(id.key()); it != m_byIdentity.constEnd())
+            m_keep[size_t(*it)] = true;
+        return;
+    }
+    if (id.state == FileIdentity::Identity::State::Unknown) {
+        // It cannot be told which file it names: the files of its name, and
+        // of the name its link points to, stay.
+        QStringList names{foldedName(path)};
+        const QString target = linkTarget(path);
+        if (!target.isEmpty())
+            names << foldedName(target);
+        for (const QString &name : names)
+            for (const int i : m_byFoldedName.value(name))
+                m_keep[size_t(i)] = true;
+        return;
+    }
+    // Missing: the path of a file set aside, spelt otherwise, or a link to
+    // it. Only such paths are resolved.
+    struct stat info;
+    const bool isLink = ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+    if (!isLink && !m_byName.contains(fileName(path)))
+        return;
+    if (const int i = entryOfResolved(FileIdentity::Resolved(path)); i >= 0)
+        m_keep[size_t(i)] = true;
+}
+
+QStringList PlanSettlement::Settle()
+{
+    QStringList unsettled;
+    QSet<QString> touchedFolders;
+    int done = 0;
+    // Last set aside first, as a purge puts its files back.
+    for (int i = int(m_plan.files.size()) - 1; i >= 0; --i) {
+        const PurgePlan::File &file = m_plan.files[size_t(i)];
+        const QByteArray path = QFile::encodeName(file.path);
+        const QByteArray aside = asideName(file.path);
+        struct stat info;
+        if (::lstat(aside.constData(), &info) != 0) {
+            const int code = errno;
+            if (code != ENOENT && code != ENOTDIR) {
+                unsettled << failure(aside, code);
+                continue;
+            }
+            // Gone (put back, deleted, or removed by somebody): settled,
+            // when the folder can be read; a folder that cannot (a share not
+            // mounted) may still hold it.
+            const QString folder = folderOf(file.path);
+            DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+            if (!dir) {
+                unsettled << failure(path, errno);
+                continue;
+            }
+            ::closedir(dir);
+            PurgeSteps::Reached(PurgeSteps::Step::Settled, ++done);
+            continue;
+        }
+        // Something else under that name is not ours to touch; ours is gone.
+        if (quint64(info.st_dev) != file.device || quint64(info.st_ino) != file.inode) {
+            PurgeSteps::Reached(PurgeSteps::Step::Settled, ++done);
+            continue;
+        }
+        bool keep = m_keep[size_t(i)];
+        for (qsizetype j = 0; !keep && j < file.indexIds.size(); ++j)
+            keep = m_presentIds.contains(file.indexIds[j]);
+        if (keep) {
+            if (const int code = DurableFiles::RenameWithoutReplacing(aside, path)) {
+                unsettled << failure(path, code);
+                continue;
+            }
+        } else if (::unlink(aside.constData()) != 0 && errno != ENOENT) {
+            unsettled << failure(aside, errno);
+            continue;
+        }
+        touchedFolders.insert(folderOf(file.path));
+        PurgeSteps::Reached(PurgeSteps::Step::Settled, ++done);
+    }
+    // What was put back or deleted is on the disk before the plan goes.
+    for (const QString &folder : touchedFolders) {
+        QString error;
+        if (!DurableFiles::Sync(folder, true, &error))
+            unsettled << error;
+    }
+    return unsettled;
 }

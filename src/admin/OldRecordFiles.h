@@ -1,47 +1,108 @@
 #pragma once
+#include "admin/PurgePlan.h"
 #include "platform/FileIdentity.h"
 
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
-// The files of the index records that a purge deletes. They are first moved
-// aside, each in its own folder under its name with an ending of the
-// program's own, while the records' deletion is not yet committed; then
-// deleted once it is, or put back when it is not. So a purge whose records
-// stay loses no file.
+// The files of the index records that a purge deletes. Each is first moved
+// aside, in its own folder under its name with an ending of the program's
+// own, while the records' deletion is not yet committed; then deleted once it
+// is, or put back when it is not. What is moved aside is written down first
+// (a PurgePlan), so that a purge ended at any moment is settled later.
 class OldRecordFiles
 {
 public:
-    // The ending of a file moved aside ("s.pdf.tavelin-purged"); a purge
-    // ended half-way may leave such files behind.
+    // The ending of a file moved aside ("s.pdf.tavelin-purged").
     static QString asideEnding();
 
     // Notes a path that a record kept by the purge names: its file stays,
     // however either path is spelt. When that path cannot be examined, the
     // old files of its name (or of the name its link points to) stay.
     void Keep(const QString &keptPath);
-    // Moves aside the file of each old path (trimmed) that no kept path
-    // names. A file already missing, or moved for an earlier path, counts as
-    // gone; a file whose aside name is taken already is a failure. On failure
-    // puts back what it moved and sets *error to "<path>: <reason>".
-    bool MoveAside(const QStringList &oldPaths, QString *error);
+    // Decides which files the old records (their IndexIDs and trimmed
+    // paths) leave to be moved aside: each file once, with every record
+    // naming it, none that a kept path names. A file already missing counts
+    // as gone. Moves nothing. A path that cannot be examined, or that names
+    // a folder, is a failure: *error is "<path>: <reason>".
+    bool Plan(const QList<qint32> &indexIds, const QStringList &oldPaths, QString *error);
+    // The files Plan chose.
+    const std::vector<PurgePlan::File> &files() const { return m_files; }
+
+    // Moves aside the chosen files, then syncs their folders. A file gone
+    // meanwhile counts as gone; a file whose aside name is taken is a
+    // failure. On failure puts back what it moved and sets *error to
+    // "<path>: <reason>" (with a line for each file that stays aside).
+    bool MoveAside(QString *error);
     // Puts every moved file back; on failure *error has a line
     // "<path>: <reason>" for each file left aside.
     bool PutBack(QString *error);
     // Deletes the moved files; on failure *error has a line "<path>:
     // <reason>" for each file that stays.
     bool DeleteMoved(QString *error);
+    // Whether the last PutBack or DeleteMoved left a file aside.
+    bool leftAside() const { return m_leftAside; }
 
 private:
     bool isKept(const QString &path, const FileIdentity::Identity &id) const;
+    // Syncs the folders of the moved files, each once.
+    bool syncFolders(QString *error) const;
 
     // The files that kept records name, by device and inode.
     QSet<std::pair<quint64, quint64>> m_keptFiles;
     // The names (case folded) of kept files that could not be examined.
     QSet<QString> m_unexaminedNames;
-    // The old paths, and which of them were moved aside.
-    QStringList m_paths;
+    // The chosen files, and which of them were moved aside.
+    std::vector<PurgePlan::File> m_files;
     std::vector<int> m_moved;
+    bool m_leftAside = false;
 };
+
+// Settles the files of a plan whose purge did not finish: a file goes back
+// to its path unless every record that named it is gone and no record names
+// its path (the same trimmed text, or the same file); otherwise it is
+// deleted. Only a file set aside under the plan's device and inode is
+// touched. Safe to repeat.
+class PlanSettlement
+{
+public:
+    explicit PlanSettlement(const PurgePlan &plan);
+    // Each index record as it is now (IndexID and trimmed path).
+    void Record(qint32 indexId, const QString &path);
+    // Settles every file. Answers the lines "<path>: <reason>" of the files
+    // not settled: empty when the plan is done with.
+    QStringList Settle();
+
+private:
+    void markNamed(const QString &path);
+    int entryOfResolved(const QString &resolved);
+
+    const PurgePlan &m_plan;
+    std::vector<bool> m_keep;
+    QSet<qint32> m_planIds;
+    QSet<qint32> m_presentIds;
+    QHash<QString, int> m_byPath;
+    QHash<std::pair<quint64, quint64>, int> m_byIdentity;
+    QHash<QString, QList<int>> m_byName;       // file name as written
+    QHash<QString, QList<int>> m_byFoldedName; // file name case folded
+    QHash<QString, int> m_byResolved;          // made on first need
+    bool m_resolvedMade = false;
+};
+
+// Points of a purge and of its settling at which the tests end the process.
+namespace PurgeSteps {
+enum class Step {
+    PlanWritten, // the plan is on the disk, no file moved yet
+    SetAside,    // one more file moved aside (done: how many)
+    Committed,   // the records' deletion committed
+    Deleted,     // one more moved file deleted
+    Settled,     // one more file of a plan put back or deleted
+};
+void setHandler(std::function<void(Step step, int done)> handler);
+void Reached(Step step, int done = 0);
+} // namespace PurgeSteps

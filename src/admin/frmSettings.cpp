@@ -1,7 +1,9 @@
 #include "admin/frmSettings.h"
 #include "ui_frmSettings.h"
 
+#include "admin/InterruptedPurge.h"
 #include "admin/OldRecordFiles.h"
+#include "admin/PurgePlan.h"
 
 #include "app/ChildWindow.h"
 #include "data/Connection.h"
@@ -245,6 +247,12 @@ void frmSettings::cmdDelete_Click()
     ui->lblProcess->show();
     if (!OpenConnection())
         return;
+    // A purge of this database that did not finish is settled first; while
+    // it cannot be, no purge begins.
+    if (!InterruptedPurge::Settle(InterruptedPurge::When::BeforePurge)) {
+        CloseConnection();
+        return;
+    }
 
     int count = 0;
     QString error, leftAside;
@@ -273,24 +281,55 @@ bool frmSettings::PurgeOldRecords(const QDate &cutoff, bool withFiles, int *coun
         ShowProgress(progress.arg(*count));
         return OldRecords::Delete(cutoff, error) && gConnection->commitTrans(error);
     }
+    QList<qint32> indexIds;
     QStringList paths;
-    if (!OldRecords::ReadPaths(cutoff, &paths, error))
+    if (!OldRecords::ReadOld(cutoff, &indexIds, &paths, error))
         return false;
     *count = int(paths.size());
     ShowProgress(progress.arg(*count));
     // A file that a kept record still names stays; a file that is already
-    // gone (or went for an earlier record) counts as deleted. The files go
-    // only once the rows' deletion has committed.
+    // gone (or goes for an earlier record) counts as deleted. The files go
+    // only once the rows' deletion has committed; until then they are set
+    // aside, and the plan of what is set aside is on the disk before the
+    // first file moves.
     OldRecordFiles files;
     if (!OldRecords::ReadKeptPaths(cutoff, [&files](const QString &path) { files.Keep(path); }, error)
-        || !files.MoveAside(paths, error))
+        || !files.Plan(indexIds, paths, error))
         return false;
+    PurgePlan plan;
+    plan.cutoff = cutoff;
+    plan.files = files.files();
+    const bool planned = !plan.files.empty();
+    QString planFile;
+    if (planned) {
+        plan.database = PurgePlan::DatabaseOf(DbSettings::load(), error);
+        if (!plan.database.isValid() || !plan.Write(error))
+            return false;
+        planFile = PurgePlan::FileFor(plan.database);
+        PurgeSteps::Reached(PurgeSteps::Step::PlanWritten);
+    }
+    // The plan goes only when no file of it is left set aside; otherwise
+    // the next login settles it.
+    const auto done = [&planFile](QString *failure) {
+        QString removeError;
+        if (!planFile.isEmpty() && !PurgePlan::Remove(planFile, &removeError))
+            *failure += (failure->isEmpty() ? QString() : QStringLiteral("\n")) + removeError;
+    };
+    if (!files.MoveAside(error)) {
+        if (!files.leftAside())
+            done(error);
+        return false;
+    }
     if (!OldRecords::Delete(cutoff, error) || !gConnection->commitTrans(error)) {
         QString left;
-        if (!files.PutBack(&left))
+        if (files.PutBack(&left))
+            done(error);
+        else
             *error += QLatin1Char('\n') + left;
         return false;
     }
-    files.DeleteMoved(leftAside);
+    PurgeSteps::Reached(PurgeSteps::Step::Committed);
+    if (files.DeleteMoved(leftAside))
+        done(leftAside);
     return true;
 }

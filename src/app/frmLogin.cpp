@@ -1,6 +1,7 @@
 #include "app/frmLogin.h"
 #include "ui_frmLogin.h"
 
+#include "admin/InterruptedPurge.h"
 #include "app/MDI.h"
 #include "app/Pictures.h"
 #include "data/Connection.h"
@@ -84,6 +85,9 @@ void frmLogin::cmdLogin_Click()
         return;
     if (!checkLogin(userName, password))
         return;
+    // A purge with files that did not finish on this workstation is
+    // finished or undone now, whatever the outcome the main window opens.
+    InterruptedPurge::Settle(InterruptedPurge::When::AtLogin);
     CloseConnection();
     auto *mdi = new MDI;
     mdi->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,6 +2,7 @@
 
 #include "data/Connection.h"
 #include "data/SqliteFunctions.h"
+#include "platform/DurableFiles.h"
 #include "platform/FileIdentity.h"
 
 #include <QAtomicInteger>
@@ -17,10 +18,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <unistd.h>
 
 namespace DatabaseFile {
 namespace {
@@ -91,28 +89,6 @@ public:
 private:
     QString m_name;
 };
-
-QString systemError(const QString &path, int code)
-{
-    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(code)));
-}
-
-// Writes the file's data and then its folder's entry to the disk.
-bool syncFile(const QString &path, bool directory, QString *error)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), directory ? (O_RDONLY | O_DIRECTORY) : O_RDWR);
-    if (fd < 0) {
-        *error = systemError(path, errno);
-        return false;
-    }
-    const bool ok = ::fsync(fd) == 0;
-    const int code = errno;
-    ::close(fd);
-    if (!ok)
-        *error = systemError(path, code);
-    return ok;
-}
 
 // SQLite's result codes for a file whose content is damaged or that is no
 // database at all.
@@ -237,17 +213,17 @@ BackupResult Backup(const QString &database, const QString &folder, QString *err
             || !findings.sound)
             return failed(BackupResult::Damaged);
     }
-    if (!syncFile(workName, false, error))
+    if (!DurableFiles::Sync(workName, false, error))
         return failed(BackupResult::Failed);
     if (std::rename(QFile::encodeName(workName).constData(), QFile::encodeName(target).constData()) != 0) {
-        *error = systemError(target, errno);
+        *error = DurableFiles::SystemError(target, errno);
         return failed(BackupResult::Failed);
     }
     work.setAutoRemove(false);
     QFile::remove(workName + QStringLiteral("-journal"));
     // The new name is on the disk too; the copy itself is complete already.
     QString ignored;
-    syncFile(QFileInfo(target).absolutePath(), true, &ignored);
+    DurableFiles::Sync(QFileInfo(target).absolutePath(), true, &ignored);
     return BackupResult::Taken;
 }
 

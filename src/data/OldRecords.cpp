@@ -6,14 +6,17 @@
 namespace OldRecords {
 
 namespace {
-bool readPaths(const QString &sql, const QDate &cutoff, const std::function<void(const QString &)> &each,
-               QString *error)
+// Runs sql (one value bound: the cut-off, or none) and calls each with the
+// IndexID (when selected first) and the trimmed FilePath of every row.
+bool readRows(const QString &sql, const QVariantList &params,
+              const std::function<void(qint32, const QString &)> &each, QString *error)
 {
     RecordSet rs;
-    if (!rs.open(gConnection, sql, {cutoff}, error))
+    if (!rs.open(gConnection, sql, params, error))
         return false;
+    const bool withId = rs.columnCount() > 1;
     while (rs.next())
-        each(TrimSpaces(rs.value(0).toString()));
+        each(withId ? rs.value(0).toInt() : 0, TrimSpaces(rs.value(withId ? 1 : 0).toString()));
     if (!rs.readError().isEmpty()) {
         *error = rs.readError();
         return false;
@@ -41,18 +44,29 @@ bool Begin(QString *error)
     return true;
 }
 
-bool ReadPaths(const QDate &cutoff, QStringList *paths, QString *error)
+bool ReadOld(const QDate &cutoff, QList<qint32> *indexIds, QStringList *paths, QString *error)
 {
+    indexIds->clear();
     paths->clear();
-    return readPaths(QStringLiteral("SELECT FilePath FROM Tavelin WHERE DocDate < ? ORDER BY DocDate, IndexID"), cutoff,
-                     [paths](const QString &path) { paths->append(path); }, error);
+    return readRows(QStringLiteral("SELECT IndexID, FilePath FROM Tavelin WHERE DocDate < ? ORDER BY DocDate, IndexID"),
+                    {cutoff},
+                    [indexIds, paths](qint32 id, const QString &path) {
+                        indexIds->append(id);
+                        paths->append(path);
+                    },
+                    error);
 }
 
 bool ReadKeptPaths(const QDate &cutoff, const std::function<void(const QString &)> &each, QString *error)
 {
     // Every row that the deletion leaves, a row without a date included.
-    return readPaths(QStringLiteral("SELECT FilePath FROM Tavelin WHERE NOT (DocDate < ?) OR DocDate IS NULL"), cutoff,
-                     each, error);
+    return readRows(QStringLiteral("SELECT FilePath FROM Tavelin WHERE NOT (DocDate < ?) OR DocDate IS NULL"),
+                    {cutoff}, [&each](qint32, const QString &path) { each(path); }, error);
+}
+
+bool ReadAll(const std::function<void(qint32, const QString &)> &each, QString *error)
+{
+    return readRows(QStringLiteral("SELECT IndexID, FilePath FROM Tavelin"), {}, each, error);
 }
 
 int Count(const QDate &cutoff)

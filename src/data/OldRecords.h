@@ -1,5 +1,6 @@
 #pragma once
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,12 +16,17 @@ namespace OldRecords {
 // inside this transaction, however long the files take.
 bool Begin(QString *error);
 
-// The file path of every such record, trimmed, oldest first.
-bool ReadPaths(const QDate &cutoff, QStringList *paths, QString *error);
+// The IndexID and the file path (trimmed) of every such record, oldest
+// first.
+bool ReadOld(const QDate &cutoff, QList<qint32> *indexIds, QStringList *paths, QString *error);
 
 // Calls each with the file path of every record that the purge keeps,
 // trimmed.
 bool ReadKeptPaths(const QDate &cutoff, const std::function<void(const QString &)> &each, QString *error);
+
+// Calls each with the IndexID and the file path (trimmed) of every index
+// record.
+bool ReadAll(const std::function<void(qint32, const QString &)> &each, QString *error);
 
 // The number of such records through GetFieldValue, which shows its own
 // error; 0 when the count cannot be read.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace FileIdentity {
 
@@ -59,6 +60,26 @@ bool SameFile(const QString &a, const QString &b)
     if (first.exists() != second.exists())
         return false;
     return resolved(a) == resolved(b);
+}
+
+QString Resolved(const QString &path)
+{
+    QString at = QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+    // Links that point to nothing, followed (as the system would, up to its
+    // limit of links in a row).
+    for (int links = 0; links < 40; ++links) {
+        const QByteArray name = QFile::encodeName(at);
+        struct stat info;
+        if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode) || ::stat(name.constData(), &info) == 0)
+            break;
+        char target[4096];
+        const ssize_t n = ::readlink(name.constData(), target, sizeof target);
+        if (n <= 0 || n == ssize_t(sizeof target))
+            break;
+        const QString next = QFile::decodeName(QByteArray(target, int(n)));
+        at = QDir::isAbsolutePath(next) ? next : at.left(at.lastIndexOf(QLatin1Char('/')) + 1) + next;
+    }
+    return resolved(at);
 }
 
 } // namespace FileIdentity

@@ -34,4 +34,10 @@ Identity Of(const QString &path);
 // of the rest are removed.
 bool SameFile(const QString &a, const QString &b);
 
+// Where path leads, for a file that may not exist: the path made absolute,
+// the part of it that exists resolved through its links, "." and ".." and
+// doubled slashes of the rest removed; a link at its end that points to
+// nothing is followed to the path it names.
+QString Resolved(const QString &path);
+
 } // namespace FileIdentity

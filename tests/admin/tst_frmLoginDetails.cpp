@@ -93,24 +93,6 @@ QString storedHash(Fixture &f, int id)
     return f.scalar(QStringLiteral("SELECT Password FROM Logins WHERE UserID = ?"), {id}).toString();
 }
 
-MDI *mainWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<MDI *>(w); m && m->isVisible())
-            return m;
-    return nullptr;
-}
-
-void closeMainWindows()
-{
-    QList<QPointer<MDI>> windows;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<MDI *>(w))
-            windows << m;
-    for (const QPointer<MDI> &m : windows)
-        delete m.data();
-}
-
 // Logs in through the login window; answers the messages it showed.
 QStringList logIn(Fixture &f, const QString &name, const QString &password)
 {

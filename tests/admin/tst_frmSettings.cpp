@@ -2,6 +2,8 @@
 // captions, and the purge of old index records with and without their files.
 #include "common/Fixture.h"
 
+#include "admin/OldRecordFiles.h"
+#include "admin/PurgePlan.h"
 #include "admin/frmSettings.h"
 #include "data/Connection.h"
 #include "data/DbSettings.h"
@@ -848,16 +850,19 @@ void TestFrmSettings::purgeKeepsFileSpeltOtherwise()
 
 void TestFrmSettings::purgeLosesNoFile_data()
 {
-    QTest::addColumn<bool>("atCommit");
-    QTest::newRow("the deletion is refused") << false;
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("the deletion is refused") << "deletion";
     // SQLite writes a small deletion only when it commits: the disk is full
-    // then.
-    QTest::newRow("the commit fails") << true;
+    // then, once the purge's plan is written.
+    QTest::newRow("the commit fails") << "commit";
+    // The disk is full from the start: the plan is not written whole, and
+    // no file moves without it.
+    QTest::newRow("the plan cannot be written") << "plan";
 }
 
 void TestFrmSettings::purgeLosesNoFile()
 {
-    QFETCH(bool, atCommit);
+    QFETCH(QString, failure);
     Fixture f;
     const QString dir = f.folder() + QStringLiteral("/docs/");
     for (const char *name : {"a.pdf", "b.doc", "c.jpg"})
@@ -867,9 +872,9 @@ void TestFrmSettings::purgeLosesNoFile()
     addRecord(f, 2, QDate(2008, 1, 2), dir + QStringLiteral("b.doc"));
     addRecord(f, 3, QDate(2008, 1, 3), dir + QStringLiteral("missing.pdf"));
     addRecord(f, 4, QDate(2008, 1, 4), dir + QStringLiteral("c.jpg"));
-    const bool fullDisk = atCommit && !f.isPostgres();
-    if (!fullDisk)
-        QVERIFY2(refuseDeletion(f, atCommit), qPrintable(f.lastError));
+    const bool fullDiskAtCommit = failure == QLatin1String("commit") && !f.isPostgres();
+    if (failure != QLatin1String("plan") && !fullDiskAtCommit)
+        QVERIFY2(refuseDeletion(f, failure == QLatin1String("commit")), qPrintable(f.lastError));
     Fixture::setUser(1, QStringLiteral("Modify"));
     frmSettings w;
     w.show();
@@ -877,27 +882,44 @@ void TestFrmSettings::purgeLosesNoFile()
 
     rlimit oldLimit{};
     getrlimit(RLIMIT_FSIZE, &oldLimit);
-    const auto restore = qScopeGuard([&] {
-        setrlimit(RLIMIT_FSIZE, &oldLimit);
-        std::signal(SIGXFSZ, SIG_DFL);
-    });
-    if (fullDisk) {
-        // No file of this process grows past its first byte.
+    // No file of this process grows past its first byte.
+    const auto fillDisk = [&oldLimit] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit small = oldLimit;
         small.rlim_cur = 1;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    }
+        return setrlimit(RLIMIT_FSIZE, &small) == 0;
+    };
+    const auto restore = qScopeGuard([&] {
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, SIG_DFL);
+        PurgeSteps::setHandler({});
+    });
+    bool planWritten = false;
+    PurgeSteps::setHandler([&](PurgeSteps::Step step, int) {
+        if (step == PurgeSteps::Step::PlanWritten) {
+            planWritten = true;
+            if (fullDiskAtCommit)
+                QVERIFY(fillDisk());
+        }
+    });
+    if (failure == QLatin1String("plan"))
+        QVERIFY(fillDisk());
     press(&w, "cmdDelete");
     setrlimit(RLIMIT_FSIZE, &oldLimit);
 
+    QCOMPARE(planWritten, failure != QLatin1String("plan"));
     const QList<RecordedMessage> shown = f.takeMessages();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[1].icon, Msg::Icon::Critical);
     QVERIFY(!shown[1].text.isEmpty());
-    // Every file is where it was; every record stays.
+    if (failure == QLatin1String("plan"))
+        QVERIFY2(shown[1].text.startsWith(PurgePlan::Folder() + QLatin1Char('/')) && shown[1].text.endsWith(": File too large"),
+                 qPrintable(shown[1].text));
+    // Every file is where it was; every record stays; no plan, whole or
+    // partial, is left.
     QCOMPARE(entries(dir), before);
     QCOMPARE(keptIds(f), QStringLiteral("1,2,3,4"));
+    QCOMPARE(entries(PurgePlan::Folder()), QStringList());
     QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Please wait. Processing 4 records...."));
 }
 

@@ -44,28 +44,12 @@ struct LoginWindow
     }
 };
 
-MDI *mainWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<MDI *>(w); m && m->isVisible())
-            return m;
-    return nullptr;
-}
-
 const QString kOdd = QString::fromUtf8("O'Neil \"x\" %_\\; DROP é");
 const QString kOddPassword = QString::fromUtf8("p'w\" OR '1'='1 ñ%");
 const QString kLongName = QString(25, QChar('n'));
 } // namespace
 
-void TestLogin::cleanup()
-{
-    QList<QPointer<MDI>> windows;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<MDI *>(w))
-            windows << m;
-    for (const QPointer<MDI> &m : windows)
-        delete m.data();
-}
+void TestLogin::cleanup() { closeMainWindows(); }
 
 void TestLogin::layout()
 {

@@ -1,5 +1,6 @@
 #include "common/Fixture.h"
 
+#include "app/MDI.h"
 #include "data/Connection.h"
 #include "data/DbSettings.h"
 #include "data/Passwords.h"
@@ -17,12 +18,31 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QtTest>
+
+MDI *mainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<MDI *>(w); m && m->isVisible())
+            return m;
+    return nullptr;
+}
+
+void closeMainWindows()
+{
+    QList<QPointer<MDI>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<MDI *>(w))
+            windows << m;
+    for (const QPointer<MDI> &m : windows)
+        delete m.data();
+}
 
 bool testingPostgres()
 {

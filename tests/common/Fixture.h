@@ -16,6 +16,7 @@
 #include <memory>
 
 class DbConnection;
+class MDI;
 class QComboBox;
 
 struct RecordedMessage
@@ -100,6 +101,11 @@ void closeReportPreviews();
 // Opens the box's drop-down list and presses Esc in it; true when the list
 // opened and then closed.
 bool escapeOpenList(QComboBox *combo);
+
+// The main window shown after a login, or null.
+MDI *mainWindow();
+// Closes every main window, shown or not.
+void closeMainWindows();
 
 // True when the tests run against PostgreSQL.
 bool testingPostgres();
