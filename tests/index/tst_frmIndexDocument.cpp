@@ -599,6 +599,10 @@ void TestIndexDocument::longPath_data()
     QTest::addColumn<QString>("alter"); // makes the database one of an earlier kind (PostgreSQL)
     QTest::addColumn<QString>("pgMessage"); // the save's message on PostgreSQL
     QTest::newRow("new database") << "" << kSaved;
+    // Databases made when the path's column took 250 characters keep it.
+    QTest::newRow("path column of 250 characters")
+        << "ALTER TABLE Tavelin ALTER COLUMN FilePath TYPE VARCHAR(250)"
+        << "File Path is too long for the database (at most 250 characters).";
 }
 
 // A path that the file dialog gives, longer than 250 characters, is stored
