@@ -83,6 +83,147 @@ bool isConnectionGone(const DatabaseError &error)
     }
     return false;
 }
+
+// The items of a comma-separated list: commas inside parentheses, quoted
+// names or texts stay with their item.
+QStringList splitList(const QString &list)
+{
+    QStringList items;
+    QString item;
+    int depth = 0;
+    QChar quote;
+    for (const QChar c : list) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            items << item.trimmed();
+            item.clear();
+            continue;
+        }
+        item += c;
+    }
+    items << item.trimmed();
+    return items;
+}
+
+// The placeholders of a piece of a statement, outside quoted names and texts.
+int placeholderCount(const QString &text)
+{
+    int count = 0;
+    QChar quote;
+    for (const QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The column that each placeholder of a statement writes, in the order the
+// values are bound, for "INSERT INTO t (a, b) VALUES (?, ?)" and
+// "UPDATE t SET a = ?, b = ? WHERE ...". A placeholder that is not a
+// column's whole value (a condition, part of an expression) writes no
+// column: an empty name. Other statements write none.
+QStringList boundColumns(const QString &statement)
+{
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*INSERT\\s+INTO\\s+(?:\"[^\"]*\"|[^\\s(]+)\\s*\\(([^)]*)\\)\\s*VALUES\\s*\\((.*)\\)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression update(
+        QStringLiteral("^\\s*UPDATE\\s+(?:\"[^\"]*\"|\\S+)\\s+SET\\s+(.*?)(?:\\s+WHERE\\s.*)?;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QStringList columns;
+    auto add = [&columns](QString column, const QString &value) {
+        if (value == QLatin1String("?")) {
+            column.remove(QLatin1Char('"'));
+            columns << column;
+            return;
+        }
+        for (int i = placeholderCount(value); i > 0; --i)
+            columns << QString();
+    };
+    if (const QRegularExpressionMatch m = insert.match(statement); m.hasMatch()) {
+        const QStringList names = splitList(m.captured(1));
+        const QStringList values = splitList(m.captured(2));
+        for (int i = 0; i < values.size(); ++i)
+            add(i < names.size() ? names[i] : QString(), values[i]);
+    } else if (const QRegularExpressionMatch m = update.match(statement); m.hasMatch()) {
+        for (const QString &assignment : splitList(m.captured(1))) {
+            const int equals = int(assignment.indexOf(QLatin1Char('=')));
+            if (equals > 0)
+                add(assignment.left(equals).trimmed(), assignment.mid(equals + 1).trimmed());
+            else
+                add(QString(), assignment);
+        }
+    }
+    return columns;
+}
+
+// A column's name as words: "FilePath" is "File Path", "Title1" "Title 1".
+QString fieldWords(const QString &column)
+{
+    QString words;
+    for (int i = 0; i < column.size(); ++i) {
+        const QChar c = column.at(i);
+        if (i > 0) {
+            const QChar before = column.at(i - 1);
+            if ((c.isUpper() && before.isLower()) || (c.isDigit() && before.isLetter())
+                || (c.isLetter() && before.isDigit()))
+                words += QLatin1Char(' ');
+        }
+        words += c == QLatin1Char('_') ? QLatin1Char(' ') : c;
+    }
+    return words.simplified();
+}
+
+// The characters a column of limited size counts: a character outside the
+// BMP is one; trailing spaces beyond the size are dropped, not refused.
+qsizetype storedLength(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    qsizetype count = end;
+    for (qsizetype i = 0; i < end; ++i)
+        if (text.at(i).isLowSurrogate())
+            --count;
+    return count;
+}
+
+// PostgreSQL refused a text longer than its column's size (a database made
+// with a smaller size than the program's windows take). The server names
+// the size ("character varying(250)", in any language) but not the column:
+// the field is the statement's one column whose value is longer than that.
+QString tooLongMessage(const DatabaseError &error, const QString &reason)
+{
+    static const QRegularExpression size(QStringLiteral("\\((\\d+)\\)\\s*$"));
+    const QRegularExpressionMatch m = size.match(reason);
+    if (!m.hasMatch())
+        return QStringLiteral("A text is too long for the database.");
+    const qsizetype limit = m.captured(1).toLongLong();
+    const QStringList columns = boundColumns(error.statement);
+    QStringList tooLong;
+    for (int i = 0; i < columns.size() && i < error.values.size(); ++i) {
+        const QVariant &value = error.values.at(i);
+        if (!columns.at(i).isEmpty() && value.typeId() == QMetaType::QString
+            && storedLength(value.toString()) > limit && !tooLong.contains(columns.at(i), Qt::CaseInsensitive))
+            tooLong << columns.at(i);
+    }
+    const QString field = tooLong.size() == 1 ? fieldWords(tooLong.first()) : QStringLiteral("A text");
+    return QStringLiteral("%1 is too long for the database (at most %2 characters).").arg(field).arg(limit);
+}
 } // namespace
 
 QString describeError(const DatabaseError &error)
@@ -120,6 +261,9 @@ QString describeError(const DatabaseError &error)
         if (text.startsWith(reason))
             text.truncate(reason.size());
     }
+    // PostgreSQL's string_data_right_truncation.
+    if (error.code == QLatin1String("22001"))
+        return tooLongMessage(error, text);
     // PostgreSQL's data exceptions quote the value after a colon, or name it
     // as value "...".
     if (error.code.size() == 5 && error.code.startsWith(QLatin1String("22"))) {
@@ -357,7 +501,7 @@ bool DbConnection::execute(const QString &sql, const QVariantList &params, QStri
         m_lastFailureDuplicate = isUniqueViolation(q.lastError());
         m_lastFailureLockWait = isLockWait(q.lastError());
         if (error)
-            *error = describe(q.lastError());
+            *error = describe(q.lastError(), sql, params);
         return false;
     };
     // Statements without values run directly: PostgreSQL cannot prepare
@@ -402,10 +546,10 @@ bool DbConnection::connectionLost() const
     return pg && PQstatus(pg) == CONNECTION_BAD;
 }
 
-QString DbConnection::describe(const QSqlError &error) const
+QString DbConnection::describe(const QSqlError &error, const QString &statement, const QVariantList &values) const
 {
     const QString text = error.databaseText().trimmed().isEmpty() ? error.text() : error.databaseText();
-    return describeError(DatabaseError{text, error.nativeErrorCode(), connectionLost()});
+    return describeError(DatabaseError{text, error.nativeErrorCode(), connectionLost(), statement, values});
 }
 
 bool DbConnection::beginSave(const QString &table, QString *error)
@@ -456,14 +600,14 @@ std::unique_ptr<QSqlQuery> RunQuery(const DbConnection &connection, const QStrin
     q->setForwardOnly(true);
     if (!q->prepare(sql)) {
         if (error)
-            *error = connection.describe(q->lastError());
+            *error = connection.describe(q->lastError(), sql, params);
         return nullptr;
     }
     for (const QVariant &p : params)
         q->addBindValue(p);
     if (!q->exec()) {
         if (error)
-            *error = connection.describe(q->lastError());
+            *error = connection.describe(q->lastError(), sql, params);
         return nullptr;
     }
     return q;

@@ -73,8 +73,10 @@ public:
 
     // The message for a failure of this connection's statement: as
     // describeError, and the lost connection's message once the server has
-    // ended the session.
-    QString describe(const class QSqlError &error) const;
+    // ended the session. The statement and its values, when given, let the
+    // message name the field of a text that is too long.
+    QString describe(const class QSqlError &error, const QString &statement = QString(),
+                     const QVariantList &values = QVariantList()) const;
 
 private:
     bool connectionLost() const;
@@ -148,21 +150,26 @@ void setMilliseconds(int milliseconds); // 0 restores 100 seconds
 } // namespace CommandTimeout
 
 // A failure as the database reported it: its message, its code (SQLite's
-// extended result code as a number, PostgreSQL's SQLSTATE), and whether the
-// connection to the server is gone.
+// extended result code as a number, PostgreSQL's SQLSTATE), whether the
+// connection to the server is gone, and, when known, the statement that
+// failed with the values bound to it (never shown: they tell which field a
+// text too long was meant for).
 struct DatabaseError
 {
     QString text;
     QString code;
     bool connectionLost = false;
+    QString statement = QString();
+    QVariantList values = QVariantList();
 };
 
 // The one describer of database errors: the text a message box shows for a
 // failed statement. It keeps the database's reason and drops what quotes the
 // statement or the values (PostgreSQL's prefixes and its lines after the
 // first, "at or near ...", SQLite's near "...", a failed check's
-// expression); a save that gave up waiting for another workstation and a
-// lost connection get plain words of their own.
+// expression); a save that gave up waiting for another workstation, a
+// lost connection and a text longer than its column takes get plain words
+// of their own, the last naming the field where the statement tells it.
 QString describeError(const DatabaseError &error);
 QString describeError(const class QSqlError &error);
 // The same for a failure reported by the SQLite or PostgreSQL library itself

@@ -64,10 +64,12 @@ QStringList tableStatements(bool postgres)
     s << QStringLiteral("CREATE TABLE \"File\" (%1, FileNumber VARCHAR(25) %3, "
                         "Particulars VARCHAR(25) NOT NULL DEFAULT '', UpdatedBy %2)")
              .arg(key("FileID"), small, t.name);
+    // A document's path has no length limit: a path that the file dialog
+    // gives is stored whole on both databases, as PrintSearchResult holds it.
     s << QStringLiteral("CREATE TABLE Tavelin (%1, DocDate %2, FollowupDate %2, TypeID INTEGER NOT NULL, "
                         "CatID INTEGER NOT NULL, SubCatID INTEGER NOT NULL, ChildCatID INTEGER NOT NULL, "
                         "Title1 VARCHAR(200) NOT NULL DEFAULT '', Title2 VARCHAR(200) NOT NULL DEFAULT '', "
-                        "FilePath VARCHAR(250) NOT NULL, FileID INTEGER NOT NULL, "
+                        "FilePath TEXT NOT NULL, FileID INTEGER NOT NULL, "
                         "Bookmark VARCHAR(200) NOT NULL DEFAULT '', Remarks %3, UpdatedBy %4)")
              .arg(key("IndexID"), t.date, text, small);
     s << QStringLiteral("CREATE TABLE FieldCaptions (DocType VARCHAR(500) NOT NULL DEFAULT '', "

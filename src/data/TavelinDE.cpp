@@ -50,6 +50,27 @@ bool DERecordset::Requery(QString *error)
     return read(error);
 }
 
+bool DERecordset::readAfresh(QString *error)
+{
+    auto openAndRead = [this](QString *e) { return m_open ? Requery(e) : (Open(e) && Requery(e)); };
+    const bool kept = m_owner->m_DECon != nullptr;
+    QString failure;
+    if (openAndRead(&failure))
+        return true;
+    // A failed read drops DECon only when it no longer answers.
+    if (kept && !m_owner->m_DECon) {
+        QString again;
+        if (openAndRead(&again))
+            return true;
+        // Opened again, the read failed for a reason of its own.
+        if (m_owner->m_DECon)
+            failure = again;
+    }
+    if (error)
+        *error = failure;
+    return false;
+}
+
 bool DERecordset::read(QString *error)
 {
     const ConnectionRef con = m_owner->m_DECon;
@@ -160,11 +181,7 @@ namespace {
 bool readAfresh(DERecordset &recordset, WaitCursor &wait)
 {
     QString error;
-    bool ok;
-    if (recordset.isOpen())
-        ok = recordset.Requery(&error);
-    else
-        ok = recordset.Open(&error) && recordset.Requery(&error);
+    const bool ok = recordset.readAfresh(&error);
     if (!ok) {
         wait.restore();
         Msg::critical(error);

@@ -27,6 +27,12 @@ public:
     bool Open(QString *error);
     // Reads the command again; the rows are those of this moment.
     bool Requery(QString *error);
+    // Steps 1 and 2 of showing a report: Requery when open, else Open and
+    // Requery. DECon is kept between prints; when a read finds the kept
+    // connection gone (the server restarted, or ended the session), it is
+    // opened again once and the read runs again before any failure is told.
+    // When it cannot be opened again, the first failure is told.
+    bool readAfresh(QString *error);
     // The values of the command's placeholders, bound at every read.
     void setParameters(const QVariantList &values) { m_params = values; }
     // The rows last read (shared: a laid-out report keeps those it was made of).
@@ -77,19 +83,18 @@ private:
     // Opens DECon when it is not open.
     bool connect(QString *error);
     // After a failed read: when DECon no longer answers (the server went away),
-    // it is dropped and the recordsets count as closed, so that the next
-    // showing opens them afresh.
+    // it is dropped and the recordsets count as closed, so that they are
+    // opened afresh on a new connection.
     void checkConnection();
 
     ConnectionRef m_DECon;
 };
 
-// Shows a report on fresh rows: the recordset is requeried when it is open,
-// else opened and then requeried; the report's open preview is brought to the
-// front; setLabels (if any) sets its run-time labels; the report is laid out
-// anew from the rows just read and shown. On failure the error's description
-// is shown with the critical icon, an open preview stays as it is, and the
-// answer is false.
+// Shows a report on fresh rows: the recordset is read afresh (readAfresh);
+// the report's open preview is brought to the front; setLabels (if any) sets
+// its run-time labels; the report is laid out anew from the rows just read
+// and shown. On failure the error's description is shown with the critical
+// icon, an open preview stays as it is, and the answer is false.
 bool ShowDataReport(DERecordset &recordset, Report::Layout &report,
                     const std::function<void(Report::Layout &)> &setLabels = {});
 

@@ -88,6 +88,19 @@ void TestErrorMessages::describer_data()
         << "INSERT INTO Logins (UserID, UserName, Password, \"View\", \"Save\", Modify, UpdatedBy) "
            "VALUES (?, ?, ?, 1, 0, 0, 1)"
         << QVariantList{40000, "Secret", "pw hash"} << "CHECK constraint failed" << "smallint out of range";
+    // A text longer than its column takes (SQLite takes any length): the
+    // field is named from the statement; two such texts name none.
+    const QString longName = "Secret name of thirty-two chars.";
+    QTest::newRow("text too long") << "INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (?, ?, ?)"
+                                   << QVariantList{7, longName, 4242} << ""
+                                   << "Doc Type is too long for the database (at most 25 characters).";
+    QTest::newRow("text too long, update") << "UPDATE DocumentType SET DocType = ?, UpdatedBy = ? WHERE TypeID = ?"
+                                           << QVariantList{longName, 4242, 1} << ""
+                                           << "Doc Type is too long for the database (at most 25 characters).";
+    QTest::newRow("two texts too long")
+        << "INSERT INTO \"File\" (FileID, FileNumber, Particulars, UpdatedBy) VALUES (?, ?, ?, ?)"
+        << QVariantList{7, longName, "Secret particulars, thirty-four.", 4242} << ""
+        << "A text is too long for the database (at most 25 characters).";
     QTest::newRow("value of the wrong type") << "SELECT TypeID FROM DocumentType WHERE TypeID = CAST(? AS integer)"
                                              << QVariantList{"Secret 42"} << ""
                                              << "invalid input syntax for type integer";
@@ -114,7 +127,7 @@ void TestErrorMessages::describer()
     QCOMPARE(error, expected);
     verifyPlain(error, params);
 
-    if (!sql.startsWith(QLatin1String("INSERT"))) {
+    if (!sql.startsWith(QLatin1String("INSERT")) && !sql.startsWith(QLatin1String("UPDATE"))) {
         RecordSet rs;
         error.clear();
         if (rs.open(gConnection, sql, params, &error)) {
@@ -150,7 +163,7 @@ void TestErrorMessages::serverLanguage_data()
         << QString::fromUtf8("ungültige Eingabesyntax für Typ integer");
     QTest::newRow("French, value too long")
         << QString::fromUtf8("ERREUR:  valeur trop longue pour le type character varying(25)") << "22001"
-        << QString::fromUtf8("valeur trop longue pour le type character varying(25)");
+        << QString::fromUtf8("A text is too long for the database (at most 25 characters).");
     QTest::newRow("Russian, key beyond its column") << QString::fromUtf8("ОШИБКА:  smallint вне диапазона") << "22003"
                                                     << QString::fromUtf8("smallint вне диапазона");
 }

@@ -5,6 +5,7 @@
 #include "data/Rights.h"
 #include "index/IndexListModel.h"
 #include "index/frmIndexDocument.h"
+#include "index/frmSearchDocument.h"
 #include "platform/ClickComboBox.h"
 #include "platform/Environment.h"
 #include "platform/Settings.h"
@@ -137,6 +138,8 @@ private slots:
     void captions_data();
     void captions();
     void failedSaves();
+    void longPath_data();
+    void longPath();
 };
 
 void TestIndexDocument::validation_data()
@@ -589,6 +592,68 @@ void TestIndexDocument::failedSaves()
     QCOMPARE(f.scalar("SELECT count(*) FROM Tavelin").toInt(), 0);
     QVERIFY(form.w.editMode());
     QCOMPARE(form.title2->text(), QString("changed"));
+}
+
+void TestIndexDocument::longPath_data()
+{
+    QTest::addColumn<QString>("alter"); // makes the database one of an earlier kind (PostgreSQL)
+    QTest::addColumn<QString>("pgMessage"); // the save's message on PostgreSQL
+    QTest::newRow("new database") << "" << kSaved;
+    // Databases made when the path's column took 250 characters keep it.
+    QTest::newRow("path column of 250 characters")
+        << "ALTER TABLE Tavelin ALTER COLUMN FilePath TYPE VARCHAR(250)"
+        << "File Path is too long for the database (at most 250 characters).";
+}
+
+// A path that the file dialog gives, longer than 250 characters, is stored
+// whole on both databases, loads whole and reaches the printed search list
+// whole. A database whose column still refuses it says so in plain words,
+// naming the field, and stores nothing.
+void TestIndexDocument::longPath()
+{
+    QFETCH(QString, alter);
+    QFETCH(QString, pgMessage);
+    Fixture f;
+    seedLists(f);
+    if (f.isPostgres() && !alter.isEmpty())
+        QVERIFY2(f.exec(alter), qPrintable(f.lastError));
+    Fixture::setUser(1, "Modify");
+    QString path = "/srv/shared/";
+    while (path.size() < 600)
+        path += QString::fromUtf8("Verträge und Schriftwechsel \U0001D11E 2024/");
+    path += "Mietvertrag.pdf";
+    const QString message = f.isPostgres() ? pgMessage : kSaved;
+
+    Form form;
+    form.fillRequired(f, path);
+    form.title1->setText("Secret title");
+    QCOMPARE(form.path->text(), path);
+    press(&form.w, 2);
+    const auto shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].text, message);
+    if (message != kSaved) {
+        QCOMPARE(shown[0].icon, Msg::Icon::Critical);
+        QCOMPARE(f.scalar("SELECT count(*) FROM Tavelin").toInt(), 0);
+        QCOMPARE(form.path->text(), path);
+        return;
+    }
+    QCOMPARE(f.scalar("SELECT FilePath FROM Tavelin").toString(), path);
+
+    // Loaded, and saved again unchanged.
+    press(&form.w, 1);
+    form.loadFromList(1);
+    QCOMPARE(form.path->text(), path);
+    press(&form.w, 2);
+    QCOMPARE(f.takeTexts(), QStringList{kSaved});
+    QCOMPARE(f.scalar("SELECT FilePath FROM Tavelin").toString(), path);
+
+    frmSearchDocument search;
+    press(&search, "cmdSearch");
+    press(&search, "cmd_2");
+    QCOMPARE(f.reports.size(), 1);
+    QCOMPARE(allTexts(f.reports[0], "txtFilePath"), QStringList{path});
+    QVERIFY(f.messages.isEmpty());
 }
 
 QTEST_MAIN(TestIndexDocument)

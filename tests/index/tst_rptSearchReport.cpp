@@ -177,18 +177,17 @@ void TestSearchReport::failures()
     TavelinDE::release();
     {
         // The report's connection is lost after a first showing: the next
-        // showing fails with the message, the one after that reconnects.
+        // showing opens it again and shows the rows of that moment, without
+        // a message.
         Fixture f;
     init(); // the report seam of this test, not the fixture's
         writeRows(f, {"one"});
         QVERIFY(ShowSearchReport("All Records", "a", "b"));
         TavelinDE::instance().DECon()->database().close();
-        QVERIFY(!ShowSearchReport("All Records", "a", "b"));
-        QCOMPARE(f.messages.size(), 1);
-        QCOMPARE(f.messages[0].icon, Msg::Icon::Critical);
-        QCOMPARE(m_shown.size(), 1);
         writeRows(f, {"two"});
         QVERIFY(ShowSearchReport("All Records", "a", "b"));
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(m_shown.size(), 2);
         QCOMPARE(allTexts(m_shown.last(), "txtTitle1"), QStringList{"two"});
     }
 }

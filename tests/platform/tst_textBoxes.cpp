@@ -309,7 +309,7 @@ void TestTextBoxes::storedTextLoadsWhole_data()
     };
     row("index title", "index", "txtTitle1", "Title1", "Tavelin", 200);
     row("index bookmark", "index", "txtBookmark", "Bookmark", "Tavelin", 200);
-    row("index file path", "index", "txtFilePath", "FilePath", "Tavelin", 250, true, false);
+    row("index file path", "index", "txtFilePath", "FilePath", "Tavelin", 0, true, false);
     row("index remarks", "index", "txtRemarks", "Remarks", "Tavelin", 0, false, false);
     row("document type", "docType", "txtDocType", "DocType", "DocumentType", 25);
     row("child category", "docChildCat", "txtChildCat", "ChildCategory", "DocumentChildCategory", 25);
