@@ -13,20 +13,28 @@ bin="$root/build"
 db="$("$bin/tavelin-setup" --print-file)"
 if [[ -n "$db" && ! -f "$db" ]]; then
     # Earlier versions kept the database in the build folder, which a clean
-    # rebuild deletes. Never start an empty database beside it.
+    # rebuild deletes. Never start an empty database beside it: neither in
+    # the data folder nor in a file that the setting File names.
     old="$bin/Database/Tavelin.db"
     if [[ -f "$old" ]]; then
+        # The file the program opens when File is not set ("Where the data
+        # lives" in the README); any other one is the setting's.
+        if [[ "$db" == "${XDG_DATA_HOME:-$HOME/.local/share}/Tavelin/Database/Tavelin.db" ]]; then
+            where="Tavelin now keeps its database in the data folder, outside the build folder:"
+        else
+            where="The setting File (group Database) names this database file, which does not exist:"
+        fi
         cat >&2 <<EOF
 The office's data is still in the build folder:
     $old
-Tavelin now keeps its database in the data folder, outside the build folder:
+$where
     $db
 Move the database there before going on (with Tavelin closed), together with
-its -wal and -shm files where they exist:
+its -wal and -shm files where they exist, readable by you only:
     (umask 077 && mkdir -p "$(dirname "$db")/Backup")
-    mv "$old" "$db"
-    mv "$old-wal" "$db-wal"   # if it exists
-    mv "$old-shm" "$db-shm"   # if it exists
+    for end in "" -wal -shm; do
+        if [ -e "$old\$end" ]; then mv "$old\$end" "$db\$end" && chmod 600 "$db\$end"; fi
+    done
 Then run this command again. Nothing was created or changed.
 EOF
         exit 1

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -28,15 +27,6 @@ QString storedValue(const QWidget *box)
     return text.isNull() ? QStringLiteral("") : text;
 }
 } // namespace
-
-QString BoxText(const QWidget *box)
-{
-    if (auto *line = qobject_cast<const QLineEdit *>(box))
-        return line->text();
-    if (auto *plain = qobject_cast<const QPlainTextEdit *>(box))
-        return plain->toPlainText();
-    return QString();
-}
 
 SearchListEditor::SearchListEditor(QWidget *parent)
     : EditorWindow(parent)

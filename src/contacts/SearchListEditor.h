@@ -109,6 +109,3 @@ private:
     bool m_editTicksShowAll = false;
     void (*m_printList)() = nullptr;
 };
-
-// The text of a line or plain-text edit.
-QString BoxText(const QWidget *box);

@@ -19,6 +19,21 @@ void watch(Work work)
         g_watcher(work);
 }
 
+// libsodium's verification: the Argon2 work that a login spends. The
+// watcher sees it where it runs, and only against a hash that libsodium
+// reads, since it answers at once for any other text.
+int argon2Verify(const QByteArray &hashed, const QByteArray &pw)
+{
+    const int matched = crypto_pwhash_str_verify(hashed.constData(), pw.constData(),
+                                                 static_cast<unsigned long long>(pw.size()));
+    if (g_watcher
+        && crypto_pwhash_str_needs_rehash(hashed.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+            != -1)
+        watch(Work::Verify);
+    return matched;
+}
+
 bool hashWithoutWatch(const QByteArray &pw, QString *hashed)
 {
     char out[crypto_pwhash_STRBYTES];
@@ -63,7 +78,6 @@ bool verify(const QString &password, const QString &hashed)
 {
     if (!ready())
         return false;
-    watch(Work::Verify);
     const QByteArray pw = password.toUtf8();
     const QByteArray h = hashed.toLatin1();
     // A stored value that is no hash (empty, or written by another program)
@@ -76,8 +90,7 @@ bool verify(const QString &password, const QString &hashed)
             || crypto_pwhash_argon2i_str_needs_rehash(h.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                                       crypto_pwhash_MEMLIMIT_INTERACTIVE)
                 != -1);
-    const int matched = crypto_pwhash_str_verify(isHash ? h.constData() : unknownUserHash().constData(),
-                                                 pw.constData(), static_cast<unsigned long long>(pw.size()));
+    const int matched = argon2Verify(isHash ? h : unknownUserHash(), pw);
     return isHash && matched == 0;
 }
 

@@ -12,8 +12,10 @@ bool verify(const QString &password, const QString &hashed);
 // takes as long as a wrong password.
 bool verifyUnknownUser(const QString &password);
 
-// Tests watch the work done here: the handler is called at each hash and
-// each verification. An empty handler stops the watching.
+// Tests watch the work done here: the handler is called at each hash, and
+// where libsodium has run a verification against a hash that it reads (the
+// Argon2 work itself, not the call of verify). An empty handler stops the
+// watching.
 enum class Work { Hash, Verify };
 using Watcher = std::function<void(Work)>;
 void setWatcher(Watcher watcher);

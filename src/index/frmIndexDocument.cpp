@@ -58,16 +58,6 @@ const CaptionKey kCaptionKeys[6] = {
     {"Settings/DocTitle2Caption", "Document Title 2", "Document Title 2 :"},
 };
 
-// The remarks as typed: line breaks as '\n', every other character (a
-// non-breaking space too) unchanged.
-QString plainText(const QPlainTextEdit *edit)
-{
-    QString text = edit->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return text;
-}
-
 } // namespace
 
 frmIndexDocument::frmIndexDocument(QWidget *parent)
@@ -330,7 +320,7 @@ bool frmIndexDocument::WriteRecord(QString *error)
         TrimSpaces(ui->txtFilePath->text()),
         ui->cboFile->selectedId(),
         StoredForm(ui->txtBookmark->text()),
-        StoredForm(plainText(ui->txtRemarks)),
+        StoredForm(BoxText(ui->txtRemarks)),
         static_cast<int>(gUserID),
     };
     if (!mEditMode)

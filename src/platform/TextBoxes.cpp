@@ -164,6 +164,111 @@ void watchDocument(QObject *owner, QTextDocument *document)
                      });
 }
 
+// The one kind of line end that a text uses: "\r\n", "\r" or "\n"; "\n"
+// when it has none or several kinds.
+QString lineEndOf(const QString &text)
+{
+    QString found;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QString end;
+        if (text.at(i) == QLatin1Char('\r')) {
+            const bool pair = i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n');
+            end = pair ? QStringLiteral("\r\n") : QStringLiteral("\r");
+            i += pair ? 1 : 0;
+        } else if (text.at(i) == QLatin1Char('\n')) {
+            end = QStringLiteral("\n");
+        } else {
+            continue;
+        }
+        if (found.isEmpty())
+            found = end;
+        else if (found != end)
+            return QStringLiteral("\n");
+    }
+    return found.isEmpty() ? QStringLiteral("\n") : found;
+}
+
+// A document's raw text with its line breaks (a new paragraph, or a line
+// break within one) as the given line end.
+QString withLineEnds(QString raw, const QString &lineEnd)
+{
+    raw.replace(QChar::ParagraphSeparator, lineEnd);
+    raw.replace(QChar::LineSeparator, lineEnd);
+    return raw;
+}
+
+// The stored text that a multi-line box's document was loaded with. The
+// document turns every line end into a line break of its own, so the text it
+// gives back no longer tells which ends the stored text had. Emptying the
+// document forgets the stored text: what is typed then is a new text.
+class StoredLines : public QObject
+{
+public:
+    explicit StoredLines(QTextDocument *document)
+        : QObject(document)
+    {
+        QObject::connect(document, &QTextDocument::contentsChanged, this, [this, document] {
+            if (document->isEmpty())
+                m_held = false;
+        });
+    }
+
+    // The document holds the stored text now.
+    void hold(const QString &stored, const QTextDocument *document)
+    {
+        m_stored = stored;
+        m_loaded = document->toRawText();
+        m_lineEnd = lineEndOf(stored);
+        m_held = true;
+    }
+
+    // The document's text as it is to be stored (BoxText).
+    QString text(const QTextDocument *document) const
+    {
+        const QString raw = document->toRawText();
+        if (!m_held)
+            return withLineEnds(raw, QStringLiteral("\n"));
+        return raw == m_loaded ? m_stored : withLineEnds(raw, m_lineEnd);
+    }
+
+    static StoredLines *of(const QTextDocument *document)
+    {
+        for (QObject *child : document->children()) {
+            if (auto *stored = dynamic_cast<StoredLines *>(child))
+                return stored;
+        }
+        return nullptr;
+    }
+
+private:
+    QString m_stored;
+    QString m_loaded;
+    QString m_lineEnd;
+    bool m_held = false;
+};
+
+const QTextDocument *documentOf(const QWidget *box)
+{
+    if (auto *plain = qobject_cast<const QPlainTextEdit *>(box))
+        return plain->document();
+    if (auto *rich = qobject_cast<const QTextEdit *>(box))
+        return rich->document();
+    return nullptr;
+}
+
+// Loads the stored text into a multi-line box and remembers it.
+void setStoredLines(QWidget *box, QTextDocument *document, const QString &text)
+{
+    StoredLines *stored = StoredLines::of(document);
+    if (!stored)
+        stored = new StoredLines(document);
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+        plain->setPlainText(text);
+    else
+        qobject_cast<QTextEdit *>(box)->setPlainText(text);
+    stored->hold(text, document);
+}
+
 bool belongsToOtherControl(const QWidget *w)
 {
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
@@ -214,10 +319,22 @@ void SetStoredText(QWidget *box, const QString &stored, ShownFrom shown)
         line->setText(text);
         line->setCursorPosition(shown == ShownFrom::End ? int(text.size()) : 0);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(box)) {
-        plain->setPlainText(text);
+        setStoredLines(plain, plain->document(), text);
         plain->moveCursor(shown == ShownFrom::End ? QTextCursor::End : QTextCursor::Start);
     } else if (auto *rich = qobject_cast<QTextEdit *>(box)) {
-        rich->setPlainText(text);
+        setStoredLines(rich, rich->document(), text);
         rich->moveCursor(shown == ShownFrom::End ? QTextCursor::End : QTextCursor::Start);
     }
+}
+
+QString BoxText(const QWidget *box)
+{
+    if (auto *line = qobject_cast<const QLineEdit *>(box))
+        return line->text();
+    const QTextDocument *document = documentOf(box);
+    if (!document)
+        return QString();
+    if (const StoredLines *stored = StoredLines::of(document))
+        return stored->text(document);
+    return withLineEnds(document->toRawText(), QStringLiteral("\n"));
 }

@@ -29,5 +29,17 @@ enum class ShownFrom { Beginning, End };
 // only U+0000 is removed. While a line edit holds such a text, the user's
 // edits may make it no longer than it was loaded: typing at its end takes
 // nothing, deleting works, and nothing loaded is taken away. The box shows
-// the text from its beginning, or from its end.
+// the text from its beginning, or from its end. A multi-line box remembers
+// the text as stored, for BoxText.
 void SetStoredText(QWidget *box, const QString &text, ShownFrom shown = ShownFrom::Beginning);
+
+// The text of a box (QLineEdit, QPlainTextEdit, QTextEdit) as it is to be
+// stored. A line edit gives its text. A multi-line box gives its line breaks
+// as line ends, every other character unchanged (a non-breaking space too):
+// - while it shows the text that SetStoredText gave it, that text as stored,
+//   its line ends ("\r\n", a lone "\r", "\n") as they were;
+// - once edited, every line break, typed or loaded, as the line end that the
+//   stored text used throughout; "\n" when it used none or several kinds, or
+//   when the box holds no stored text (the user emptied it, or it was
+//   cleared).
+QString BoxText(const QWidget *box);

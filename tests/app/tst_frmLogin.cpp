@@ -73,9 +73,10 @@ void TestLogin::attempts_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("loggedIn");
-    // Password verifications: one for every attempt that reaches the
-    // database, so a name that does not exist costs as much as a wrong
-    // password and the time does not tell which names exist.
+    // Password verifications that libsodium ran: one for every attempt that
+    // reaches the database, so a name that does not exist, or a stored
+    // password that is no hash, costs as much as a wrong password and the
+    // time does not tell which names exist.
     QTest::addColumn<int>("verifications");
     const QStringList none;
     const QStringList invalid{"Invalid Username or Password."};

@@ -175,6 +175,10 @@ private slots:
     void windowStoresWholeCharacters();
     void storedTextLoadsWhole_data();
     void storedTextLoadsWhole();
+    void multiLineBoxLineEnds_data();
+    void multiLineBoxLineEnds();
+    void windowKeepsLineEnds_data();
+    void windowKeepsLineEnds();
     void resetFocusesFirstTextBox_data();
     void resetFocusesFirstTextBox();
 };
@@ -385,6 +389,130 @@ void TestTextBoxes::storedTextLoadsWhole()
     // What was deleted may be typed again, and no more.
     QTest::keyClicks(line, "yz");
     QCOMPARE(line->text(), shown.chopped(1) + "y");
+}
+
+void TestTextBoxes::multiLineBoxLineEnds_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("emptied"); // the user first deletes the whole text
+    QTest::addColumn<QString>("typed"); // at the end; "\n" presses Enter
+    QTest::addColumn<int>("erased");    // Backspaces after the typing
+    QTest::addColumn<QString>("expected");
+    const QString crlf = "rem1\r\nrem2";
+    const QString cr = "rem1\rrem2";
+    const QString mixed = "a\r\nb\rc\nd";
+    QTest::newRow("\\r\\n unchanged") << crlf << false << "" << 0 << crlf;
+    QTest::newRow("lone \\r unchanged") << cr << false << "" << 0 << cr;
+    QTest::newRow("mixed unchanged") << mixed << false << "" << 0 << mixed;
+    QTest::newRow("other separators unchanged")
+        << QString("a\u00A0b\u2028c\u2029d") << false << "" << 0 << QString("a\u00A0b\u2028c\u2029d");
+    QTest::newRow("edited back") << mixed << false << "x\ny" << 3 << mixed;
+    // An edited text keeps its own kind of line end, for the lines typed too.
+    QTest::newRow("\\r\\n: word added") << crlf << false << "x" << 0 << crlf + "x";
+    QTest::newRow("\\r\\n: line added") << crlf << false << "\nrem3" << 0 << crlf + "\r\nrem3";
+    QTest::newRow("lone \\r: line added") << cr << false << "\nrem3" << 0 << cr + "\rrem3";
+    // No one kind to keep: line breaks as the program types them.
+    QTest::newRow("mixed: line added") << mixed << false << "\ne" << 0 << QString("a\nb\nc\nd\ne");
+    QTest::newRow("one line: line added") << "rem1" << false << "\nrem3" << 0 << QString("rem1\nrem3");
+    QTest::newRow("emptied and typed anew") << crlf << true << "a\nb" << 0 << QString("a\nb");
+}
+
+// What a multi-line box gives back to be stored: the text it loaded as it
+// was stored while the user leaves it as shown; once edited, its line breaks
+// in the text's own kind of line end.
+void TestTextBoxes::multiLineBoxLineEnds()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, emptied);
+    QFETCH(QString, typed);
+    QFETCH(int, erased);
+    QFETCH(QString, expected);
+    QWidget window;
+    auto *plain = new QPlainTextEdit(&window);
+    auto *rich = new QTextEdit(&window);
+    ApplyTextLimits(&window);
+    for (QWidget *box : {static_cast<QWidget *>(plain), static_cast<QWidget *>(rich)}) {
+        SetStoredText(box, stored);
+        QCOMPARE(BoxText(box), stored);
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        if (emptied) {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_Delete);
+        }
+        for (int i = 0; i < typed.size(); ++i) {
+            if (typed.at(i) == '\n')
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                QTest::keyClicks(box, typed.mid(i, 1));
+        }
+        for (int i = 0; i < erased; ++i)
+            QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(BoxText(box), expected);
+    }
+}
+
+void TestTextBoxes::windowKeepsLineEnds_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("edited"); // after a line "more" is typed at the end
+    const struct
+    {
+        const char *name, *window, *box, *column, *table;
+    } boxes[] = {
+        {"index remarks", "index", "txtRemarks", "Remarks", "Tavelin"},
+        {"contact remarks", "contacts", "txtRemarks", "Remarks", "Contacts"},
+        {"reference particulars", "references", "txtParticulars", "Particulars", "\"References\""},
+    };
+    const struct
+    {
+        const char *name;
+        QString stored, edited;
+    } texts[] = {
+        {"\\r\\n", "rem1\r\nrem2", "rem1\r\nrem2\r\nmore"},
+        {"lone \\r", "rem1\rrem2\r", "rem1\rrem2\r\rmore"},
+        {"mixed", "rem1\r\nrem2\rrem3\nrem4", "rem1\nrem2\nrem3\nrem4\nmore"},
+    };
+    for (const auto &b : boxes)
+        for (const auto &t : texts)
+            QTest::addRow("%s, %s", b.name, t.name)
+                << b.window << b.box << QStringLiteral("UPDATE %1 SET %2 = ?").arg(b.table, b.column)
+                << QStringLiteral("SELECT %2 FROM %1").arg(b.table, b.column) << t.stored << t.edited;
+}
+
+// A multi-line text written by another program goes back as it came, its
+// carriage returns included, on an unchanged save; a line the user adds
+// takes the text's own line end.
+void TestTextBoxes::windowKeepsLineEnds()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, box);
+    QFETCH(QString, write);
+    QFETCH(QString, read);
+    QFETCH(QString, stored);
+    QFETCH(QString, edited);
+    Fixture f;
+    Fixture::setUser(1, "Modify");
+    arrangeRecords(f);
+    storeText(f, write, stored);
+    const WindowKind &k = kind(window);
+    {
+        std::unique_ptr<QWidget> w = openAndLoad(k);
+        press(w.get(), k.save);
+        QCOMPARE(f.takeTexts(), QStringList{QLatin1String(k.saved)});
+        QCOMPARE(storedText(f, read), stored);
+    }
+    std::unique_ptr<QWidget> w = openAndLoad(k);
+    auto *edit = control<QPlainTextEdit>(w.get(), box);
+    edit->moveCursor(QTextCursor::End);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClicks(edit, "more");
+    press(w.get(), k.save);
+    QCOMPARE(f.takeTexts(), QStringList{QLatin1String(k.saved)});
+    QCOMPARE(storedText(f, read), edited);
 }
 
 void TestTextBoxes::resetFocusesFirstTextBox_data()

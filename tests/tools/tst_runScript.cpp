@@ -1,9 +1,12 @@
 // The run command's first start: it makes the database where the program
 // looks for it, and never starts an empty one while the office's data is
-// still in the build folder, where earlier versions kept it.
+// still in the build folder, where earlier versions kept it; the commands it
+// then gives move the data where the program looks, readable by its owner
+// only.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -38,6 +41,8 @@ void TestRunScript::firstStart_data()
     QTest::newRow("data left in the build folder") << "" << true << false << "stopped";
     QTest::newRow("data moved") << "" << true << true << "started";
     QTest::newRow("a file stored") << "Driver=QSQLITE\nFile=@/elsewhere/Tavelin.db\n" << true << false << "started";
+    QTest::newRow("a file stored that does not exist")
+        << "Driver=QSQLITE\nFile=@/missing/Tavelin.db\n" << true << false << "stopped";
     QTest::newRow("PostgreSQL") << "Driver=QPSQL\n" << true << false << "started";
 }
 
@@ -62,9 +67,11 @@ void TestRunScript::firstStart()
 
     const QString old = tree + "/build/Database/Tavelin.db";
     const QByteArray oldContent = "the office's data";
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     if (oldData) {
         QVERIFY(writeFile(old, oldContent));
         QVERIFY(writeFile(old + "-wal", "log"));
+        QVERIFY(QFile::setPermissions(old, readable) && QFile::setPermissions(old + "-wal", readable));
     }
     const QString data = dir.filePath("data");
     const QString database = data + "/Tavelin/Database/Tavelin.db";
@@ -74,37 +81,76 @@ void TestRunScript::firstStart()
     if (!stored.isEmpty())
         QVERIFY(writeFile(config + "/Tavelin/Tavelin.conf",
                           "[Database]\n" + stored.replace("@", dir.path()).toUtf8()));
-    if (stored.contains("File="))
+    if (stored.contains("/elsewhere/"))
         QVERIFY(writeFile(dir.filePath("elsewhere/Tavelin.db"), "stored"));
+    // The file the program opens: the one the setting File names, or the
+    // one in the data folder.
+    const QString missing = dir.filePath("missing/Tavelin.db");
+    const QString opened = stored.contains("/missing/") ? missing : database;
 
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", dir.filePath("home"));
     env.insert("XDG_CONFIG_HOME", config);
     env.insert("XDG_DATA_HOME", data);
-    p.setProcessEnvironment(env);
-    p.start("bash", {tree + "/scripts/run.sh"});
-    p.write("Admin\nsecret\n");
-    p.closeWriteChannel();
-    QVERIFY(p.waitForFinished(60000));
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    const QString transcript = out + err;
+    auto run = [&env](const QStringList &arguments, QString *out, QString *err) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start("bash", arguments);
+        p.write("Admin\nsecret\n");
+        p.closeWriteChannel();
+        if (!p.waitForFinished(60000))
+            return -1;
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString out, err;
+    const int exitCode = run({tree + "/scripts/run.sh"}, &out, &err);
+    QString transcript = out + err;
 
     if (outcome == "stopped") {
-        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(exitCode, 1);
         QVERIFY2(!out.contains("PROGRAM STARTED"), qPrintable(transcript));
-        // It says where the data is, where it goes, and to take the side files.
-        for (const QString &part : {old, database, QString("-wal"), QString("-shm")})
+        // It says where the data is, where it goes, and to take the side files;
+        // a file that the setting names is called so.
+        for (const QString &part : {old, opened, QString("-wal"), QString("-shm")})
             QVERIFY2(err.contains(part), qPrintable(part + " missing in: " + transcript));
+        QCOMPARE(err.contains("The setting File"), opened == missing);
+        QCOMPARE(err.contains("data folder"), opened == database);
         // Nothing made, nothing changed.
         QVERIFY(!QFileInfo::exists(data));
+        QVERIFY(!QFileInfo::exists(QFileInfo(missing).absolutePath()));
         QFile f(old);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), oldContent);
+        f.close();
+
+        // Its commands, run as given, move the data there, readable by its
+        // owner only; then the program starts on it.
+        QStringList commands; // the indented lines after "Move ..."
+        const QStringList lines = err.split('\n');
+        qsizetype i = lines.indexOf(QRegularExpression("^Move .*"));
+        while (i >= 0 && i < lines.size() && !lines[i].startsWith("    "))
+            ++i;
+        while (i >= 0 && i < lines.size() && lines[i].startsWith("    "))
+            commands << lines[i++];
+        QVERIFY2(!commands.isEmpty(), qPrintable(transcript));
+        QString commandsOut, commandsErr;
+        QVERIFY2(run({"-c", commands.join('\n')}, &commandsOut, &commandsErr) == 0, qPrintable(commandsErr));
+        QFile moved(opened);
+        QVERIFY(moved.open(QIODevice::ReadOnly));
+        QCOMPARE(moved.readAll(), oldContent);
+        QVERIFY(!QFileInfo::exists(old) && !QFileInfo::exists(old + "-wal"));
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+            | QFile::WriteOther | QFile::ExeOther;
+        for (const QString &path : {opened, opened + "-wal", QFileInfo(opened).absolutePath() + "/Backup"})
+            QVERIFY2(QFileInfo::exists(path) && !(QFile::permissions(path) & others), qPrintable(path));
+        QCOMPARE(run({tree + "/scripts/run.sh"}, &out, &err), 0);
+        transcript = out + err;
+        QVERIFY2(out.contains("PROGRAM STARTED") && !out.contains("creating it"), qPrintable(transcript));
         return;
     }
-    QVERIFY2(p.exitCode() == 0, qPrintable(transcript));
+    QVERIFY2(exitCode == 0, qPrintable(transcript));
     QVERIFY2(out.contains("PROGRAM STARTED"), qPrintable(transcript));
     QCOMPARE(out.contains("creating it"), outcome == "created");
     if (outcome == "created") {
