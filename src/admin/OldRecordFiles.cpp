@@ -79,7 +79,7 @@ bool OldRecordFiles::isKept(const QString &path, const FileIdentity::Identity &i
 
 bool OldRecordFiles::Plan(const QList<qint32> &indexIds, const QStringList &oldPaths, QString *error)
 {
-    m_files.clear();
+    m_plan.files.clear();
     m_moved.clear();
     // One file is one name in one folder, however the path spells the
     // folder; the folders' identities are looked up once each.
@@ -122,21 +122,21 @@ bool OldRecordFiles::Plan(const QList<qint32> &indexIds, const QStringList &oldP
         const auto key = std::make_pair(*known, fileName(path));
         const auto entry = entries.constFind(key);
         if (entry != entries.constEnd()) {
-            m_files[*entry].indexIds << indexIds.value(i);
+            m_plan.files[*entry].indexIds << indexIds.value(i);
             continue;
         }
-        entries.insert(key, m_files.size());
-        m_files.push_back({path, quint64(self.st_dev), quint64(self.st_ino), {indexIds.value(i)}});
+        entries.insert(key, m_plan.files.size());
+        m_plan.files.push_back({path, quint64(self.st_dev), quint64(self.st_ino), {indexIds.value(i)}});
     }
     return true;
 }
 
 bool OldRecordFiles::MoveAside(QString *error)
 {
-    m_moved.reserve(m_files.size());
-    for (int i = 0; i < int(m_files.size()); ++i) {
-        const QByteArray name = QFile::encodeName(m_files[size_t(i)].path);
-        int code = DurableFiles::RenameWithoutReplacing(name, asideName(m_files[size_t(i)].path));
+    m_moved.reserve(m_plan.files.size());
+    for (int i = 0; i < int(m_plan.files.size()); ++i) {
+        const QByteArray name = QFile::encodeName(m_plan.files[size_t(i)].path);
+        int code = DurableFiles::RenameWithoutReplacing(name, asideName(m_plan.files[size_t(i)].path));
         if (code == 0) {
             m_moved.push_back(i);
             PurgeSteps::Reached(PurgeSteps::Step::SetAside, int(m_moved.size()));
@@ -164,7 +164,7 @@ bool OldRecordFiles::syncFolders(QString *error) const
 {
     QSet<QString> done;
     for (const int i : m_moved) {
-        const QString folder = folderOf(m_files[size_t(i)].path);
+        const QString folder = folderOf(m_plan.files[size_t(i)].path);
         if (!done.contains(folder)) {
             done.insert(folder);
             if (!DurableFiles::Sync(folder, true, error))
@@ -179,7 +179,7 @@ bool OldRecordFiles::PutBack(QString *error)
     QStringList failures;
     // Last moved first: the path of an earlier one is then free again.
     for (auto it = m_moved.rbegin(); it != m_moved.rend(); ++it) {
-        const QString &path = m_files[size_t(*it)].path;
+        const QString &path = m_plan.files[size_t(*it)].path;
         const QByteArray aside = asideName(path);
         if (const int code = DurableFiles::RenameWithoutReplacing(aside, QFile::encodeName(path)))
             failures << failure(aside, code);
@@ -198,7 +198,7 @@ bool OldRecordFiles::DeleteMoved(QString *error)
     QStringList failures;
     int done = 0;
     for (const int i : m_moved) {
-        const QByteArray aside = asideName(m_files[size_t(i)].path);
+        const QByteArray aside = asideName(m_plan.files[size_t(i)].path);
         if (::unlink(aside.constData()) != 0 && errno != ENOENT)
             failures << failure(aside, errno);
         else

@@ -31,8 +31,9 @@ public:
     // as gone. Moves nothing. A path that cannot be examined, or that names
     // a folder, is a failure: *error is "<path>: <reason>".
     bool Plan(const QList<qint32> &indexIds, const QStringList &oldPaths, QString *error);
-    // The files Plan chose.
-    const std::vector<PurgePlan::File> &files() const { return m_files; }
+    // The plan: the files Plan chose; the caller names the database and
+    // the cut-off before it writes the plan.
+    PurgePlan &plan() { return m_plan; }
 
     // Moves aside the chosen files, then syncs their folders. A file gone
     // meanwhile counts as gone; a file whose aside name is taken is a
@@ -58,7 +59,7 @@ private:
     // The names (case folded) of kept files that could not be examined.
     QSet<QString> m_unexaminedNames;
     // The chosen files, and which of them were moved aside.
-    std::vector<PurgePlan::File> m_files;
+    PurgePlan m_plan;
     std::vector<int> m_moved;
     bool m_leftAside = false;
 };

@@ -296,9 +296,8 @@ bool frmSettings::PurgeOldRecords(const QDate &cutoff, bool withFiles, int *coun
     if (!OldRecords::ReadKeptPaths(cutoff, [&files](const QString &path) { files.Keep(path); }, error)
         || !files.Plan(indexIds, paths, error))
         return false;
-    PurgePlan plan;
+    PurgePlan &plan = files.plan();
     plan.cutoff = cutoff;
-    plan.files = files.files();
     const bool planned = !plan.files.empty();
     QString planFile;
     if (planned) {
