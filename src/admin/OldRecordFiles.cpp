@@ -82,26 +82,23 @@ bool OldRecordFiles::Plan(const QList<qint32> &indexIds, const QStringList &oldP
     m_plan.files.clear();
     m_moved.clear();
     // One file is one name in one folder, however the path spells the
-    // folder; the folders' identities are looked up once each.
-    QHash<QString, std::pair<quint64, quint64>> folders;
-    QHash<std::pair<std::pair<quint64, quint64>, QString>, size_t> entries;
+    // folder. Two paths name one such entry only when they reach the same
+    // file; only then are their folders compared (hard links are distinct
+    // entries), so that the folders' identities are looked up on that rare
+    // occasion alone.
+    QMultiHash<std::pair<quint64, quint64>, size_t> byFile;
+    const auto folderKey = [](const QString &path, std::pair<quint64, quint64> *key) {
+        const FileIdentity::Identity folder = FileIdentity::Of(folderOf(path));
+        *key = folder.key();
+        return folder.exists();
+    };
     for (qsizetype i = 0; i < oldPaths.size(); ++i) {
         const QString &path = oldPaths[i];
         if (path.isEmpty())
             continue;
-        const FileIdentity::Identity id = FileIdentity::Of(path);
-        if (id.state == FileIdentity::Identity::State::Missing || isKept(path, id))
-            continue;
+        // What is moved is the name itself: a link, not the file it points
+        // to. For anything but a link that is the file a kept path may name.
         const QByteArray name = QFile::encodeName(path);
-        if (!id.exists()) {
-            *error = failure(name, id.error);
-            return false;
-        }
-        if (id.isDirectory) {
-            *error = failure(name, EISDIR);
-            return false;
-        }
-        // What is moved is the name itself: a link, not the file it points to.
         struct stat self;
         if (::lstat(name.constData(), &self) != 0) {
             if (errno == ENOENT || errno == ENOTDIR)
@@ -109,25 +106,50 @@ bool OldRecordFiles::Plan(const QList<qint32> &indexIds, const QStringList &oldP
             *error = failure(name, errno);
             return false;
         }
-        const QString folder = folderOf(path);
-        auto known = folders.constFind(folder);
-        if (known == folders.constEnd()) {
-            const FileIdentity::Identity folderId = FileIdentity::Of(folder);
-            if (!folderId.exists()) {
-                *error = failure(name, folderId.error);
-                return false;
-            }
-            known = folders.insert(folder, folderId.key());
+        FileIdentity::Identity id;
+        if (S_ISLNK(self.st_mode)) {
+            id = FileIdentity::Of(path);
+        } else {
+            id.state = FileIdentity::Identity::State::Exists;
+            id.device = quint64(self.st_dev);
+            id.inode = quint64(self.st_ino);
+            id.isDirectory = S_ISDIR(self.st_mode);
         }
-        const auto key = std::make_pair(*known, fileName(path));
-        const auto entry = entries.constFind(key);
-        if (entry != entries.constEnd()) {
-            m_plan.files[*entry].indexIds << indexIds.value(i);
+        if (isKept(path, id))
             continue;
+        if (id.isDirectory) {
+            *error = failure(name, EISDIR);
+            return false;
         }
-        entries.insert(key, m_plan.files.size());
-        m_plan.files.push_back({path, quint64(self.st_dev), quint64(self.st_ino), {indexIds.value(i)}});
+        const std::pair<quint64, quint64> file{quint64(self.st_dev), quint64(self.st_ino)};
+        bool same = false;
+        for (auto it = byFile.constFind(file); !same && it != byFile.constEnd() && it.key() == file; ++it) {
+            const QString &other = m_plan.files[*it].path;
+            std::pair<quint64, quint64> mine, theirs;
+            if (fileName(other) == fileName(path) && folderKey(path, &mine) && folderKey(other, &theirs)
+                && mine == theirs) {
+                m_plan.files[*it].indexIds << indexIds.value(i);
+                same = true;
+            }
+        }
+        if (same)
+            continue;
+        byFile.insert(file, m_plan.files.size());
+        m_plan.files.push_back({path, file.first, file.second, {indexIds.value(i)}});
     }
+    return true;
+}
+
+bool OldRecordFiles::WritePlan(const DbSettings &settings, const QDate &cutoff, QString *error)
+{
+    if (m_plan.files.empty())
+        return true;
+    m_plan.cutoff = cutoff;
+    m_plan.database = PurgePlan::DatabaseOf(settings, error);
+    if (!m_plan.database.isValid() || !m_plan.Write(error))
+        return false;
+    m_planFile = PurgePlan::FileFor(m_plan.database);
+    PurgeSteps::Reached(PurgeSteps::Step::PlanWritten);
     return true;
 }
 
@@ -174,6 +196,22 @@ bool OldRecordFiles::syncFolders(QString *error) const
     return true;
 }
 
+bool OldRecordFiles::finish(QStringList failures, QString *error)
+{
+    QString problem;
+    if (failures.isEmpty() && !syncFolders(&problem))
+        failures << problem;
+    m_moved.clear();
+    if (failures.isEmpty() && !m_planFile.isEmpty()) {
+        if (PurgePlan::Remove(m_planFile, &problem))
+            m_planFile.clear();
+        else
+            failures << problem;
+    }
+    *error = failures.join(QLatin1Char('\n'));
+    return failures.isEmpty();
+}
+
 bool OldRecordFiles::PutBack(QString *error)
 {
     QStringList failures;
@@ -184,13 +222,7 @@ bool OldRecordFiles::PutBack(QString *error)
         if (const int code = DurableFiles::RenameWithoutReplacing(aside, QFile::encodeName(path)))
             failures << failure(aside, code);
     }
-    QString unsynced;
-    if (failures.isEmpty() && !syncFolders(&unsynced))
-        failures << unsynced;
-    m_moved.clear();
-    m_leftAside = !failures.isEmpty();
-    *error = failures.join(QLatin1Char('\n'));
-    return failures.isEmpty();
+    return finish(failures, error);
 }
 
 bool OldRecordFiles::DeleteMoved(QString *error)
@@ -204,13 +236,7 @@ bool OldRecordFiles::DeleteMoved(QString *error)
         else
             PurgeSteps::Reached(PurgeSteps::Step::Deleted, ++done);
     }
-    QString unsynced;
-    if (failures.isEmpty() && !syncFolders(&unsynced))
-        failures << unsynced;
-    m_moved.clear();
-    m_leftAside = !failures.isEmpty();
-    *error = failures.join(QLatin1Char('\n'));
-    return failures.isEmpty();
+    return finish(failures, error);
 }
 
 // ---- settling a plan

@@ -31,14 +31,17 @@ public:
     // as gone. Moves nothing. A path that cannot be examined, or that names
     // a folder, is a failure: *error is "<path>: <reason>".
     bool Plan(const QList<qint32> &indexIds, const QStringList &oldPaths, QString *error);
-    // The plan: the files Plan chose; the caller names the database and
-    // the cut-off before it writes the plan.
-    PurgePlan &plan() { return m_plan; }
+    // The files Plan chose.
+    const std::vector<PurgePlan::File> &files() const { return m_plan.files; }
 
+    // Writes the plan of the chosen files (none: nothing to write) for the
+    // database of the settings and the cut-off day, before any file moves.
+    bool WritePlan(const DbSettings &settings, const QDate &cutoff, QString *error);
     // Moves aside the chosen files, then syncs their folders. A file gone
     // meanwhile counts as gone; a file whose aside name is taken is a
-    // failure. On failure puts back what it moved and sets *error to
-    // "<path>: <reason>" (with a line for each file that stays aside).
+    // failure. On failure puts back what it moved (see PutBack) and sets
+    // *error to "<path>: <reason>" (with a line for each file that stays
+    // aside).
     bool MoveAside(QString *error);
     // Puts every moved file back; on failure *error has a line
     // "<path>: <reason>" for each file left aside.
@@ -46,13 +49,15 @@ public:
     // Deletes the moved files; on failure *error has a line "<path>:
     // <reason>" for each file that stays.
     bool DeleteMoved(QString *error);
-    // Whether the last PutBack or DeleteMoved left a file aside.
-    bool leftAside() const { return m_leftAside; }
+    // PutBack and DeleteMoved remove the plan once no file of it is left
+    // aside; otherwise it stays for the next login to settle.
 
 private:
     bool isKept(const QString &path, const FileIdentity::Identity &id) const;
     // Syncs the folders of the moved files, each once.
     bool syncFolders(QString *error) const;
+    // After PutBack or DeleteMoved: the plan goes when nothing is left aside.
+    bool finish(QStringList failures, QString *error);
 
     // The files that kept records name, by device and inode.
     QSet<std::pair<quint64, quint64>> m_keptFiles;
@@ -60,8 +65,8 @@ private:
     QSet<QString> m_unexaminedNames;
     // The chosen files, and which of them were moved aside.
     PurgePlan m_plan;
+    QString m_planFile; // written, and not yet removed
     std::vector<int> m_moved;
-    bool m_leftAside = false;
 };
 
 // Settles the files of a plan whose purge did not finish: a file goes back

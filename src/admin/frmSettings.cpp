@@ -3,7 +3,6 @@
 
 #include "admin/InterruptedPurge.h"
 #include "admin/OldRecordFiles.h"
-#include "admin/PurgePlan.h"
 
 #include "app/ChildWindow.h"
 #include "data/Connection.h"
@@ -296,39 +295,15 @@ bool frmSettings::PurgeOldRecords(const QDate &cutoff, bool withFiles, int *coun
     if (!OldRecords::ReadKeptPaths(cutoff, [&files](const QString &path) { files.Keep(path); }, error)
         || !files.Plan(indexIds, paths, error))
         return false;
-    PurgePlan &plan = files.plan();
-    plan.cutoff = cutoff;
-    const bool planned = !plan.files.empty();
-    QString planFile;
-    if (planned) {
-        plan.database = PurgePlan::DatabaseOf(DbSettings::load(), error);
-        if (!plan.database.isValid() || !plan.Write(error))
-            return false;
-        planFile = PurgePlan::FileFor(plan.database);
-        PurgeSteps::Reached(PurgeSteps::Step::PlanWritten);
-    }
-    // The plan goes only when no file of it is left set aside; otherwise
-    // the next login settles it.
-    const auto done = [&planFile](QString *failure) {
-        QString removeError;
-        if (!planFile.isEmpty() && !PurgePlan::Remove(planFile, &removeError))
-            *failure += (failure->isEmpty() ? QString() : QStringLiteral("\n")) + removeError;
-    };
-    if (!files.MoveAside(error)) {
-        if (!files.leftAside())
-            done(error);
+    if (!files.WritePlan(DbSettings::load(), cutoff, error) || !files.MoveAside(error))
         return false;
-    }
     if (!OldRecords::Delete(cutoff, error) || !gConnection->commitTrans(error)) {
         QString left;
-        if (files.PutBack(&left))
-            done(error);
-        else
+        if (!files.PutBack(&left))
             *error += QLatin1Char('\n') + left;
         return false;
     }
     PurgeSteps::Reached(PurgeSteps::Step::Committed);
-    if (files.DeleteMoved(leftAside))
-        done(leftAside);
+    files.DeleteMoved(leftAside);
     return true;
 }

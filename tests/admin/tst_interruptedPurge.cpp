@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -58,16 +59,21 @@ QStringList namesIn(const QString &dir, const QString &pattern)
     return QDir(dir).entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-// Old records 1-8 with a file each; 9 names the file of 1 too; 10 names,
-// spelt otherwise, the file of kept record 12; 11 names a missing file; 13
-// is kept with its own file. A purge sets aside eight files.
+// Old records 1-8 with a file each; 9 names the file of 1 too, spelt
+// otherwise; 14 names a hard link of the file of 8 (a name of its own);
+// 10 names, spelt otherwise, the file of kept record 12; 11 names a missing
+// file; 13 is kept with its own file. A purge sets aside nine files.
 struct Office
 {
     Fixture &f;
     QString docs = f.folder() + QStringLiteral("/docs/");
     static constexpr int OldFiles = 8;
+    static constexpr int SetAside = OldFiles + 1;
+    const QString AllIds = QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14");
+    static constexpr int OldRecords = 12;
 
     QString oldFile(int i) const { return docs + QStringLiteral("old-%1.pdf").arg(i); }
+    QString hardLink() const { return docs + QStringLiteral("hard-7.pdf"); }
     QStringList keptFiles() const { return {docs + QStringLiteral("shared.pdf"), docs + QStringLiteral("kept.pdf")}; }
 
     void build()
@@ -76,7 +82,9 @@ struct Office
             QVERIFY(writeFile(oldFile(i), "old " + QByteArray::number(i)));
             add(i + 1, QDate(2008, 1, 1).addDays(i), oldFile(i));
         }
-        add(9, QDate(2009, 6, 1), QStringLiteral("  ") + oldFile(0));
+        add(9, QDate(2009, 6, 1), docs + QStringLiteral("./old-0.pdf"));
+        QCOMPARE(::link(QFile::encodeName(oldFile(7)).constData(), QFile::encodeName(hardLink()).constData()), 0);
+        add(14, QDate(2009, 6, 4), hardLink());
         add(10, QDate(2009, 6, 2), docs + QStringLiteral("./shared.pdf"));
         add(11, QDate(2009, 6, 3), docs + QStringLiteral("missing.pdf"));
         for (const QString &kept : keptFiles())
@@ -107,9 +115,10 @@ struct Office
     // The office after a purge that finished, or one that never happened.
     void expectWhole(bool purged) const
     {
-        QCOMPARE(ids(), purged ? QStringLiteral("12,13") : QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13"));
+        QCOMPARE(ids(), purged ? QStringLiteral("12,13") : AllIds);
         for (int i = 0; i < OldFiles; ++i)
             QCOMPARE(contentOf(oldFile(i)), purged ? QByteArray("<missing>") : "old " + QByteArray::number(i));
+        QCOMPARE(contentOf(hardLink()), purged ? QByteArray("<missing>") : QByteArray("old 7"));
         for (const QString &kept : keptFiles())
             QCOMPARE(contentOf(kept), "kept " + QFileInfo(kept).fileName().toUtf8());
         QCOMPARE(setAside(), QStringList());
@@ -186,7 +195,7 @@ void TestInterruptedPurge::killedAnywhere_data()
     QTest::addColumn<bool>("thenPurge");
     QTest::newRow("plan written, nothing moved") << int(Step::PlanWritten) << 0 << -1 << false << false;
     QTest::newRow("some files set aside") << int(Step::SetAside) << 3 << -1 << false << false;
-    QTest::newRow("every file set aside, before the commit") << int(Step::SetAside) << 8 << -1 << false << false;
+    QTest::newRow("every file set aside, before the commit") << int(Step::SetAside) << 9 << -1 << false << false;
     QTest::newRow("after the commit") << int(Step::Committed) << 0 << -1 << true << false;
     QTest::newRow("half-way through deleting") << int(Step::Deleted) << 4 << -1 << true << false;
     QTest::newRow("half-way through settling, records kept") << int(Step::SetAside) << 6 << 3 << false << false;
@@ -215,7 +224,7 @@ void TestInterruptedPurge::killedAnywhere()
     }
 
     if (thenPurge) {
-        QCOMPARE(purge(), QStringLiteral("Processed %1 records.").arg(purged ? 0 : 11));
+        QCOMPARE(purge(), QStringLiteral("Processed %1 records.").arg(purged ? 0 : Office::OldRecords));
         QCOMPARE(f.takeTexts(), QStringList{Question});
         office.expectWhole(true);
         return;
@@ -224,7 +233,7 @@ void TestInterruptedPurge::killedAnywhere()
     QCOMPARE(f.takeTexts(), QStringList());
     office.expectWhole(purged);
     // A purge after it does the rest as usual.
-    QCOMPARE(purge(), QStringLiteral("Processed %1 records.").arg(purged ? 0 : 11));
+    QCOMPARE(purge(), QStringLiteral("Processed %1 records.").arg(purged ? 0 : Office::OldRecords));
     QCOMPARE(f.takeTexts(), QStringList{Question});
     office.expectWhole(true);
 }
@@ -243,7 +252,7 @@ void TestInterruptedPurge::settledLater()
     Fixture f;
     Office office{f};
     office.build();
-    QVERIFY(killedAt(f, QStringLiteral("purge"), Step::SetAside, Office::OldFiles));
+    QVERIFY(killedAt(f, QStringLiteral("purge"), Step::SetAside, Office::SetAside));
     const QString docs = f.folder() + QStringLiteral("/docs");
     const QString away = f.folder() + QStringLiteral("/away");
     if (obstacle == QLatin1String("file"))
@@ -259,12 +268,12 @@ void TestInterruptedPurge::settledLater()
     if (obstacle == QLatin1String("file")) {
         QCOMPARE(lines.mid(1), QStringList{office.oldFile(3) + QStringLiteral(": File exists")});
     } else {
-        QCOMPARE(lines.size(), 1 + Office::OldFiles);
+        QCOMPARE(lines.size(), 1 + Office::SetAside);
         QVERIFY2(lines.contains(office.oldFile(3) + QStringLiteral(": No such file or directory")),
                  qPrintable(shown[0].text));
     }
     QCOMPARE(office.plans().size(), 1);
-    QCOMPARE(office.ids(), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13"));
+    QCOMPARE(office.ids(), office.AllIds);
 
     // No purge begins while the plan stays.
     purge();
@@ -273,7 +282,7 @@ void TestInterruptedPurge::settledLater()
     QCOMPARE(atPurge[0].text, Question);
     QCOMPARE(atPurge[1].text, shown[0].text);
     QCOMPARE(office.plans().size(), 1);
-    QCOMPARE(office.ids(), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13"));
+    QCOMPARE(office.ids(), office.AllIds);
 
     // Once the path is free (the share back), the next login settles it.
     if (obstacle == QLatin1String("file"))
@@ -328,7 +337,7 @@ void TestInterruptedPurge::unreadablePlan()
     QVERIFY(shown[1].text.contains(plan + QStringLiteral(": ")));
     QCOMPARE(contentOf(plan), bytes);
     QCOMPARE(office.setAside(), aside);
-    QCOMPARE(office.ids(), QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13"));
+    QCOMPARE(office.ids(), office.AllIds);
 }
 
 void TestInterruptedPurge::saveLockHeld()
@@ -353,7 +362,7 @@ void TestInterruptedPurge::saveLockHeld()
         QCOMPARE(shown[0].text, lockWaitMessage());
         QCOMPARE(shown[0].icon, Msg::Icon::Exclamation);
         QCOMPARE(office.plans().size(), 1);
-        QCOMPARE(office.setAside().size(), Office::OldFiles);
+        QCOMPARE(office.setAside().size(), Office::SetAside);
         other.rollbackTrans();
     }
     QVERIFY(logIn());
@@ -387,7 +396,7 @@ void TestInterruptedPurge::planOfAnotherDatabase()
         QVERIFY2(shown[0].text.contains(QStringLiteral("/elsewhere/Other.db")), qPrintable(shown[0].text));
     }
     // This database's purge goes on; the other plan and its file stay.
-    QCOMPARE(purge(), QStringLiteral("Processed 11 records."));
+    QCOMPARE(purge(), QStringLiteral("Processed %1 records.").arg(Office::OldRecords));
     QCOMPARE(f.takeTexts(), QStringList{Question});
     QCOMPARE(office.ids(), QStringLiteral("12,13"));
     QCOMPARE(office.plans(), plans);
