@@ -18,7 +18,8 @@ bool settle(const QString &planFile, const PurgePlan &plan)
 {
     QString error;
     WaitCursor wait;
-    if (!gConnection->beginSave(QStringLiteral("Tavelin"), &error)) {
+    // The save lock as a purge takes it: held, however long the files take.
+    if (!OldRecords::Begin(&error)) {
         const bool lockWait = gConnection->lastFailureWasLockWait();
         wait.restore();
         Msg::show(error, lockWait ? Msg::Icon::Exclamation : Msg::Icon::Critical);

@@ -23,7 +23,7 @@ constexpr int kSumSize = 32;
 constexpr auto kStreamVersion = QDataStream::Qt_6_0;
 const QString kEnding = QStringLiteral(".plan");
 
-QByteArray checksum(const QByteArray &data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256); }
+QByteArray checksum(QByteArrayView data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256); }
 
 } // namespace
 
@@ -79,21 +79,6 @@ QStringList PurgePlan::List(QString *error)
 
 bool PurgePlan::Write(QString *error) const
 {
-    QByteArray data;
-    {
-        QDataStream out(&data, QIODevice::WriteOnly);
-        out.setVersion(kStreamVersion);
-        out.writeRawData(kMagic.constData(), int(kMagic.size()));
-        out << kVersion << database.key.toUtf8() << database.name.toUtf8() << qint64(cutoff.toJulianDay())
-            << quint64(files.size());
-        for (const File &file : files) {
-            out << file.path.toUtf8() << file.device << file.inode << quint32(file.indexIds.size());
-            for (const qint32 id : file.indexIds)
-                out << id;
-        }
-    }
-    data += checksum(data);
-
     // The folder is owner-only, like the rest of the data folder; a new
     // folder's entry goes to the disk too.
     const QString folder = Folder();
@@ -105,7 +90,36 @@ bool PurgePlan::Write(QString *error) const
         *error = DurableFiles::SystemError(folder, errno);
         return false;
     }
-    return DurableFiles::WriteWhole(FileFor(database), data, error);
+
+    // Written in pieces, the sum taken as they go: a plan of many files is
+    // never held twice in memory.
+    DurableFiles::WholeFile file(FileFor(database));
+    if (!file.open(error))
+        return false;
+    QCryptographicHash sum(QCryptographicHash::Sha256);
+    QByteArray piece;
+    QDataStream out(&piece, QIODevice::WriteOnly);
+    out.setVersion(kStreamVersion);
+    const auto put = [&](bool last) {
+        if (!last && piece.size() < 256 * 1024)
+            return true;
+        sum.addData(piece);
+        const bool written = file.write(piece, error);
+        out.device()->seek(0);
+        piece.truncate(0);
+        return written;
+    };
+    out.writeRawData(kMagic.constData(), int(kMagic.size()));
+    out << kVersion << database.key.toUtf8() << database.name.toUtf8() << qint64(cutoff.toJulianDay())
+        << quint64(files.size());
+    for (const File &f : files) {
+        out << f.path.toUtf8() << f.device << f.inode << quint32(f.indexIds.size());
+        for (const qint32 id : f.indexIds)
+            out << id;
+        if (!put(false))
+            return false;
+    }
+    return put(true) && file.write(sum.result(), error) && file.commit(error);
 }
 
 PurgePlan::ReadResult PurgePlan::Read(const QString &file, PurgePlan *plan, QString *error)
@@ -137,7 +151,7 @@ PurgePlan::ReadResult PurgePlan::Read(const QString &file, PurgePlan *plan, QStr
     if (version != kVersion)
         return unreadable(QStringLiteral("a plan of version %1, which this program does not know").arg(version));
     if (data.size() < kMagic.size() + kSumSize
-        || checksum(data.left(data.size() - kSumSize)) != data.right(kSumSize))
+        || checksum(QByteArrayView(data).first(data.size() - kSumSize)) != QByteArrayView(data).last(kSumSize))
         return unreadable(QStringLiteral("cut short or damaged"));
 
     PurgePlan read;

@@ -69,36 +69,60 @@ bool writeAll(int fd, const QByteArray &data)
 }
 } // namespace
 
-bool WriteWhole(const QString &path, const QByteArray &data, QString *error)
+WholeFile::WholeFile(const QString &path)
+    : m_path(path)
+    , m_work(QFile::encodeName(path + QStringLiteral(".partial")))
 {
-    const QString work = path + QStringLiteral(".partial");
-    const QByteArray workName = QFile::encodeName(work);
-    const int fd = ::open(workName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = SystemError(work, errno);
-        return false;
-    }
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    int code = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (ok && ::rename(workName.constData(), QFile::encodeName(path).constData()) != 0) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok) {
-        *error = SystemError(work, code);
-        ::unlink(workName.constData());
-        return false;
-    }
-    if (!Sync(QFileInfo(path).absolutePath(), true, error)) {
+}
+
+WholeFile::~WholeFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (!m_committed)
+        ::unlink(m_work.constData());
+}
+
+bool WholeFile::fail(int code, QString *error)
+{
+    *error = SystemError(QFile::decodeName(m_work), code);
+    return false;
+}
+
+bool WholeFile::open(QString *error)
+{
+    m_fd = ::open(m_work.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    return m_fd >= 0 || fail(errno, error);
+}
+
+bool WholeFile::write(const QByteArray &piece, QString *error)
+{
+    return writeAll(m_fd, piece) || fail(errno, error);
+}
+
+bool WholeFile::commit(QString *error)
+{
+    if (::fsync(m_fd) != 0)
+        return fail(errno, error);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        return fail(errno, error);
+    if (::rename(m_work.constData(), QFile::encodeName(m_path).constData()) != 0)
+        return fail(errno, error);
+    m_committed = true;
+    if (!Sync(QFileInfo(m_path).absolutePath(), true, error)) {
         // Not known to be on the disk: not there at all.
-        ::unlink(QFile::encodeName(path).constData());
+        ::unlink(QFile::encodeName(m_path).constData());
         return false;
     }
     return true;
+}
+
+bool WriteWhole(const QString &path, const QByteArray &data, QString *error)
+{
+    WholeFile file(path);
+    return file.open(error) && file.write(data, error) && file.commit(error);
 }
 
 bool Remove(const QString &path, QString *error)

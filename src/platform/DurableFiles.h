@@ -16,9 +16,32 @@ bool Sync(const QString &path, bool directory, QString *error);
 // EEXIST): a file already there is never replaced. 0 or the error code.
 int RenameWithoutReplacing(const QByteArray &from, const QByteArray &to);
 
-// Puts data under path whole or not at all: written to a work file beside
-// it (path + ".partial", owner-only), synced, renamed onto path, the folder
-// synced. On failure the work file goes and *error is "<path>: <reason>".
+// A file put under its path whole or not at all, written piece by piece:
+// into a work file beside it (path + ".partial", owner-only), which commit()
+// syncs, renames onto path and whose folder it syncs. Until then the work
+// file is removed when the object goes; errors read "<path>: <reason>".
+class WholeFile
+{
+public:
+    explicit WholeFile(const QString &path);
+    ~WholeFile();
+    WholeFile(const WholeFile &) = delete;
+    WholeFile &operator=(const WholeFile &) = delete;
+
+    bool open(QString *error);
+    bool write(const QByteArray &piece, QString *error);
+    bool commit(QString *error);
+
+private:
+    bool fail(int code, QString *error);
+
+    QString m_path;
+    QByteArray m_work;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+// The whole of data as one WholeFile.
 bool WriteWhole(const QString &path, const QByteArray &data, QString *error);
 
 // Removes a file, then syncs its folder. A file already missing counts as

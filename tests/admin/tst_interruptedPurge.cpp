@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtTest>
 
 #include <csignal>
@@ -180,6 +181,7 @@ private slots:
     void unreadablePlan_data();
     void unreadablePlan();
     void saveLockHeld();
+    void settlingHoldsTheLock();
     void planOfAnotherDatabase();
 };
 
@@ -366,6 +368,35 @@ void TestInterruptedPurge::saveLockHeld()
         other.rollbackTrans();
     }
     QVERIFY(logIn());
+    QCOMPARE(f.takeTexts(), QStringList());
+    office.expectWhole(true);
+}
+
+void TestInterruptedPurge::settlingHoldsTheLock()
+{
+    // Settling idles inside its transaction while it works through files,
+    // longer than the server lets a session idle there; no other
+    // workstation may save meanwhile.
+    Fixture f;
+    Office office{f};
+    office.build();
+    QVERIFY(killedAt(f, QStringLiteral("purge"), Step::Committed, 0));
+    CommandTimeout::setMilliseconds(1000);
+    const auto restore = qScopeGuard([] {
+        CommandTimeout::setMilliseconds(0);
+        PurgeSteps::setHandler({});
+    });
+    QString otherError = QStringLiteral("not tried");
+    PurgeSteps::setHandler([&otherError](Step step, int done) {
+        if (step != Step::Settled || done != Office::SetAside - 1)
+            return;
+        QThread::msleep(500);
+        DbConnection other;
+        if (other.open(DbSettings::load(), &otherError) && other.beginSave(QStringLiteral("Tavelin"), &otherError))
+            otherError.clear();
+    });
+    QVERIFY(logIn());
+    QCOMPARE(otherError, lockWaitMessage());
     QCOMPARE(f.takeTexts(), QStringList());
     office.expectWhole(true);
 }
