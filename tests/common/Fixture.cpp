@@ -197,6 +197,16 @@ void Fixture::createDatabase(const QString &icuLocale)
     }
 }
 
+void Fixture::addLists()
+{
+    QVERIFY(exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1)"));
+    QVERIFY(exec("INSERT INTO DocumentCategory (CatID, DocCategory, UpdatedBy) VALUES (1, 'Legal', 1)"));
+    QVERIFY(exec("INSERT INTO DocumentSubCategory (SubCatID, CatID, SubCategory, UpdatedBy) VALUES (1, 1, 'Leases', 1)"));
+    QVERIFY(exec("INSERT INTO DocumentChildCategory (ChildCatID, CatID, SubCatID, ChildCategory, UpdatedBy) "
+                 "VALUES (1, 1, 1, 'Signed', 1)"));
+    QVERIFY(exec("INSERT INTO \"File\" (FileID, FileNumber, Particulars, UpdatedBy) VALUES (1, 'F-1', '', 1)"));
+}
+
 void Fixture::breakDatabase()
 {
     m_db.reset();

@@ -75,6 +75,9 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &params = {});
     QString lastError;
 
+    // One entry in each classification list and the paper-file register,
+    // all with the key 1: Letter, Legal, Leases, Signed, F-1.
+    void addLists();
     // Adds a user row (name and password in their stored forms).
     void addUser(int id, const QString &name, const QString &password, int view, int save, int modify);
     // Logs a user in for the window under test.

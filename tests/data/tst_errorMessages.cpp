@@ -32,12 +32,7 @@ void verifyPlain(const QString &message, const QVariantList &values = {})
 
 void addIndexRecord(Fixture &f)
 {
-    QVERIFY(f.exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1)"));
-    QVERIFY(f.exec("INSERT INTO DocumentCategory (CatID, DocCategory, UpdatedBy) VALUES (1, 'Legal', 1)"));
-    QVERIFY(f.exec("INSERT INTO DocumentSubCategory (SubCatID, CatID, SubCategory, UpdatedBy) VALUES (1, 1, 'Leases', 1)"));
-    QVERIFY(f.exec("INSERT INTO DocumentChildCategory (ChildCatID, CatID, SubCatID, ChildCategory, UpdatedBy) "
-                   "VALUES (1, 1, 1, 'Signed', 1)"));
-    QVERIFY(f.exec("INSERT INTO \"File\" (FileID, FileNumber, Particulars, UpdatedBy) VALUES (1, 'F-1', '', 1)"));
+    f.addLists();
     QVERIFY2(f.exec("INSERT INTO Tavelin (IndexID, DocDate, FollowupDate, TypeID, CatID, SubCatID, ChildCatID, Title1, "
                     "Title2, FilePath, FileID, Bookmark, Remarks, UpdatedBy) "
                     "VALUES (1, ?, ?, 1, 1, 1, 1, 'Lease', '', '/d/lease.pdf', 1, '', '', 1)",

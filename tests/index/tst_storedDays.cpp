@@ -16,16 +16,6 @@
 
 namespace {
 
-void addLists(Fixture &f)
-{
-    QVERIFY(f.exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1)"));
-    QVERIFY(f.exec("INSERT INTO DocumentCategory (CatID, DocCategory, UpdatedBy) VALUES (1, 'Legal', 1)"));
-    QVERIFY(f.exec("INSERT INTO DocumentSubCategory (SubCatID, CatID, SubCategory, UpdatedBy) VALUES (1, 1, 'Leases', 1)"));
-    QVERIFY(f.exec("INSERT INTO DocumentChildCategory (ChildCatID, CatID, SubCatID, ChildCategory, UpdatedBy) "
-                   "VALUES (1, 1, 1, 'Signed', 1)"));
-    QVERIFY(f.exec("INSERT INTO \"File\" (FileID, FileNumber, Particulars, UpdatedBy) VALUES (1, 'F-1', '', 1)"));
-}
-
 // A record whose two days are stored as the texts given, as another
 // program writes them.
 void addRecord(Fixture &f, int id, const QString &docDate, const QString &followupDate)
@@ -110,7 +100,7 @@ void TestStoredDays::readInEveryWindow()
     QFETCH(QStringList, indexIds);
 
     Fixture f;
-    addLists(f);
+    f.addLists();
     addRecord(f, 1, "2024-01-04", "2024-01-04");
     addRecord(f, 2, stored, stored);
     addRecord(f, 3, "2024-01-06", "2024-01-06");
@@ -190,7 +180,7 @@ void TestStoredDays::rangeFindsDaysWithTime()
     QFETCH(QStringList, ids);
 
     Fixture f;
-    addLists(f);
+    f.addLists();
     // Days with a time, as other programs write them into SQLite; a date
     // column of PostgreSQL keeps their day. The other date of each record
     // lies outside every range.
@@ -214,7 +204,7 @@ void TestStoredDays::daysBeforeTheYearOne()
     if (!testingPostgres())
         QSKIP("only a PostgreSQL date column holds such a day");
     Fixture f;
-    addLists(f);
+    f.addLists();
     addRecord(f, 1, "2024-01-04", "2024-01-04");
     addRecord(f, 2, "0044-03-15 BC", "0044-03-15 BC");
     frmSearchDocument search;
