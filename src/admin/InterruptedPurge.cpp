@@ -42,8 +42,9 @@ bool settle(const QString &planFile, const PurgePlan &plan)
             unsettled.resize(kListedFiles);
             unsettled << QStringLiteral("and %1 more").arg(more);
         }
-        error = QStringLiteral("An interrupted purge could not put back or delete these files; "
-                               "the next login tries again:\n")
+        error = QStringLiteral("An interrupted purge could not put back or delete these files, set aside under "
+                               "names ending in .tavelin-purged; the next login tries again (see Help, "
+                               "\"Old Records\"):\n")
             + unsettled.join(QLatin1Char('\n'));
     }
     Msg::critical(error);
