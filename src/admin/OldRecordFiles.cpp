@@ -34,12 +34,16 @@ QString folderOf(const QString &path)
 
 QByteArray asideName(const QString &path) { return QFile::encodeName(path + OldRecordFiles::asideEnding()); }
 
-// The name a link points to, or nothing.
-QString linkTarget(const QString &path)
+// The names (case folded) of the files that a path which cannot be examined
+// may name: its own, and the one its link points to, if it is a link.
+QStringList unexaminedNames(const QString &path)
 {
+    QStringList names{foldedName(path)};
     char target[4096];
     const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
-    return n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString();
+    if (n > 0)
+        names << foldedName(QFile::decodeName(QByteArray(target, int(n))));
+    return names;
 }
 
 std::function<void(PurgeSteps::Step, int)> g_stepHandler;
@@ -63,11 +67,8 @@ void OldRecordFiles::Keep(const QString &keptPath)
     if (id.exists()) {
         m_keptFiles.insert(id.key());
     } else if (id.state == FileIdentity::Identity::State::Unknown) {
-        m_unexaminedNames.insert(foldedName(keptPath));
-        // A link whose file cannot be examined: the name it points to.
-        const QString target = linkTarget(keptPath);
-        if (!target.isEmpty())
-            m_unexaminedNames.insert(foldedName(target));
+        for (const QString &name : unexaminedNames(keptPath))
+            m_unexaminedNames.insert(name);
     }
 }
 
@@ -290,11 +291,7 @@ void PlanSettlement::markNamed(const QString &path)
     if (id.state == FileIdentity::Identity::State::Unknown) {
         // It cannot be told which file it names: the files of its name, and
         // of the name its link points to, stay.
-        QStringList names{foldedName(path)};
-        const QString target = linkTarget(path);
-        if (!target.isEmpty())
-            names << foldedName(target);
-        for (const QString &name : names)
+        for (const QString &name : unexaminedNames(path))
             for (const int i : m_byFoldedName.value(name))
                 m_keep[size_t(i)] = true;
         return;

@@ -31,9 +31,6 @@ public:
     // as gone. Moves nothing. A path that cannot be examined, or that names
     // a folder, is a failure: *error is "<path>: <reason>".
     bool Plan(const QList<qint32> &indexIds, const QStringList &oldPaths, QString *error);
-    // The files Plan chose.
-    const std::vector<PurgePlan::File> &files() const { return m_plan.files; }
-
     // Writes the plan of the chosen files (none: nothing to write) for the
     // database of the settings and the cut-off day, before any file moves.
     bool WritePlan(const DbSettings &settings, const QDate &cutoff, QString *error);

@@ -119,12 +119,6 @@ bool WholeFile::commit(QString *error)
     return true;
 }
 
-bool WriteWhole(const QString &path, const QByteArray &data, QString *error)
-{
-    WholeFile file(path);
-    return file.open(error) && file.write(data, error) && file.commit(error);
-}
-
 bool Remove(const QString &path, QString *error)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {

@@ -41,9 +41,6 @@ private:
     bool m_committed = false;
 };
 
-// The whole of data as one WholeFile.
-bool WriteWhole(const QString &path, const QByteArray &data, QString *error);
-
 // Removes a file, then syncs its folder. A file already missing counts as
 // removed.
 bool Remove(const QString &path, QString *error);
