@@ -283,7 +283,9 @@ frmSettings::PurgeResult frmSettings::PurgeOldRecords(const QDate &cutoff, bool 
         if (DatabaseIdentity::Ensure(*gConnection, &identity, &error))
             database = PurgePlan::DatabaseOf(DbSettings::load(), identity, &error);
         if (!database.isValid()) {
-            result.message = error;
+            result.message = QStringLiteral("The purge stopped: no record was deleted, and every file is in its "
+                                            "place.\n")
+                + error;
             return result;
         }
     }

@@ -138,13 +138,13 @@ bool ReadKept(const QDate &cutoff, const Row &each, QString *error)
 {
     // Every row that the deletion leaves, a row without a date included.
     return readBatches(QStringLiteral("SELECT IndexID, FilePath FROM Tavelin WHERE (NOT (DocDate < ?) OR DocDate IS "
-                                      "NULL) AND IndexID > ? ORDER BY IndexID LIMIT ?"),
+                                      "NULL) AND IndexID > CAST(? AS BIGINT) ORDER BY IndexID LIMIT ?"),
                        {cutoff}, each, error);
 }
 
 bool ReadAll(const Row &each, QString *error)
 {
-    return readBatches(QStringLiteral("SELECT IndexID, FilePath FROM Tavelin WHERE IndexID > ? ORDER BY IndexID LIMIT ?"),
+    return readBatches(QStringLiteral("SELECT IndexID, FilePath FROM Tavelin WHERE IndexID > CAST(? AS BIGINT) ORDER BY IndexID LIMIT ?"),
                        {}, each, error);
 }
 
