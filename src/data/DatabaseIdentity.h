@@ -27,9 +27,10 @@ bool Read(DbConnection &connection, QString *identity, QString *error);
 bool Ensure(DbConnection &connection, QString *identity, QString *error);
 
 // For the setup tool and the tests, inside the caller's transaction: gives a
-// database that has none its identity. SQLite: user_version becomes a random
-// positive number; PostgreSQL: table DatabaseIdentity is created with its one
-// row (a random UUID).
+// database that has none its identity; one that has an identity keeps it.
+// SQLite: user_version becomes a random positive number; PostgreSQL: table
+// DatabaseIdentity is created, when missing, with its one row (a random
+// UUID).
 bool Create(DbConnection &connection, QString *error);
 
 } // namespace DatabaseIdentity
