@@ -335,10 +335,17 @@ frmSettings::PurgeResult frmSettings::PurgeOldRecords(const QDate &cutoff, bool 
     bool movedAside = files.MoveAside(&trouble);
     if (movedAside && (!OldRecords::Delete(cutoff, &error) || !gConnection->commitTrans(&error))) {
         movedAside = false;
-        gConnection->rollbackTrans();
         cause = QStringLiteral("The records could not be deleted:\n");
         trouble.reason = error;
+        // A failed statement may have ended the transaction (PostgreSQL
+        // takes no other statement in it): the files go back under the
+        // lock of a new one, or without it when that cannot be had (no
+        // record was deleted, so putting them back is always right).
+        gConnection->rollbackTrans();
+        const bool locked = OldRecords::Begin(&error);
         files.PutBack(&trouble);
+        if (locked)
+            gConnection->rollbackTrans();
     }
     if (!movedAside) {
         if (trouble.lockLost)
