@@ -258,11 +258,25 @@ Figure runProgram(const QString &self, const Target &target, bool withFiles)
 
 // The program's statements through sqlite3 or psql with the program's
 // connection settings; with files, the paths go to rm.
-Figure runRaw(const Target &target, const QString &files, bool withFiles)
+Figure runRaw(const Target &target, bool withFiles)
 {
     const QString cutoff = QLatin1Char('\'') + kCutoff.toString(Qt::ISODate) + QLatin1Char('\'');
     const QString trim = target.postgres ? QStringLiteral("btrim") : QStringLiteral("trim");
-    const QString pathList = files + QStringLiteral(".paths");
+    // Both names are relative to the folder the client runs in. sqlite3 takes
+    // a dot command's arguments apart itself and drops their quotes and
+    // backslashes, so the rm command goes to the shell in a script of its own,
+    // the same script on both sides.
+    const QString pathList = QStringLiteral("raw-files.paths");
+    const QString rmScript = QStringLiteral("raw-files.sh");
+    QDir folder(target.folder);
+    if (withFiles) {
+        QFile sh(folder.filePath(rmScript));
+        if (!sh.open(QIODevice::WriteOnly)
+            || sh.write(QStringLiteral("xargs -d '\\n' rm -f -- < %1\n").arg(pathList).toUtf8()) < 0) {
+            out << "  the raw run failed: cannot write " << sh.fileName() << Qt::endl;
+            return {};
+        }
+    }
     QString script;
     if (target.postgres)
         script = QStringLiteral("SET statement_timeout = 100000;\nBEGIN;\nSELECT pg_advisory_xact_lock(1, 2);\n");
@@ -277,8 +291,8 @@ Figure runRaw(const Target &target, const QString &files, bool withFiles)
                                  "AND %1(FilePath, ' ') IN (SELECT %1(FilePath, ' ') FROM Tavelin WHERE DocDate < %2)) "
                                  "ORDER BY DocDate, IndexID;\n")
                       .arg(trim, cutoff);
-        script += target.postgres ? QStringLiteral("\\o\n\\! xargs -d '\\n' rm -f -- < %1\n").arg(pathList)
-                                  : QStringLiteral(".output stdout\n.shell xargs -d '\\n' rm -f -- < %1\n").arg(pathList);
+        script += (target.postgres ? QStringLiteral("\\o\n\\! sh %1\n") : QStringLiteral(".output stdout\n.shell sh %1\n"))
+                      .arg(rmScript);
     } else {
         script += QStringLiteral("SELECT Count(IndexID) FROM Tavelin WHERE DocDate < %1;\n").arg(cutoff);
     }
@@ -294,6 +308,7 @@ Figure runRaw(const Target &target, const QString &files, bool withFiles)
         command << QStringLiteral("sqlite3") << QStringLiteral("-batch") << target.settings(true).file;
     Figure f;
     QProcess p;
+    p.setWorkingDirectory(target.folder);
     QElapsedTimer t;
     t.start();
     p.start(QStringLiteral("/usr/bin/time"), command);
@@ -305,9 +320,12 @@ Figure runRaw(const Target &target, const QString &files, bool withFiles)
     const auto rss = QRegularExpression(QStringLiteral("maxrss=(\\d+)")).match(err);
     if (rss.hasMatch())
         f.peakKb = rss.captured(1).toLong();
-    if (p.exitCode() != 0)
+    folder.remove(pathList);
+    folder.remove(rmScript);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         out << "  the raw run failed: " << err << Qt::endl;
-    QFile::remove(pathList);
+        return {};
+    }
     return f;
 }
 
@@ -410,7 +428,9 @@ int main(int argc, char **argv)
                 out << "  preparing the copy failed: " << error << Qt::endl;
                 return 1;
             }
-            const Figure r = runRaw(target, files, withFiles);
+            const Figure r = runRaw(target, withFiles);
+            if (r.ms < 0)
+                return 1;
             if (run == 0)
                 firstRaw = r;
             else
