@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -155,6 +156,58 @@ bool makeFiles(const QString &files, int records)
             return false;
     }
     return true;
+}
+
+// The old records' files that a purge must leave: those that a kept record
+// names (see buildDatabase).
+QSet<QString> filesToKeep(int records)
+{
+    QSet<QString> keep;
+    for (int id = 201; id <= records; id += 200)
+        keep.insert(QStringLiteral("doc-%1.pdf").arg(id - 1));
+    return keep;
+}
+
+// What a purge with files left in the files folder, set beside what it must
+// leave: every other entry is a file it should have deleted (or one it made).
+struct FilesLeft
+{
+    qsizetype kept = 0, toKeep = 0, extra = 0;
+    QString example;
+    bool right() const { return extra == 0 && kept == toKeep; }
+};
+
+FilesLeft filesLeft(const QString &files, int records)
+{
+    const QSet<QString> keep = filesToKeep(records);
+    FilesLeft left;
+    left.toKeep = keep.size();
+    const QStringList names = QDir(files).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (keep.contains(name)) {
+            ++left.kept;
+        } else if (left.extra++ == 0) {
+            left.example = name;
+        }
+    }
+    return left;
+}
+
+// Says what is wrong with the files a purge left, if anything.
+bool checkFiles(const QString &who, const QString &files, int records)
+{
+    const FilesLeft left = filesLeft(files, records);
+    if (left.right())
+        return true;
+    out << "  " << who << " left the files wrong: ";
+    if (left.extra)
+        out << left.extra << " it should have deleted (such as " << left.example << ")";
+    if (left.extra && left.kept != left.toKeep)
+        out << ", and ";
+    if (left.kept != left.toKeep)
+        out << left.toKeep - left.kept << " of the " << left.toKeep << " that kept records name are gone";
+    out << "; no figure from it." << Qt::endl;
+    return false;
 }
 
 // A fresh copy of the database and, when asked, of the files.
@@ -403,8 +456,11 @@ int main(int argc, char **argv)
     for (const bool withFiles : {false, true}) {
         out << Qt::endl
             << (withFiles ? "Purge with files (" : "Purge without files (") << records / 2 << " records"
-            << (withFiles ? QStringLiteral(", %1 files of 1 byte").arg(records / 2) : QString()) << "), " << runs
-            << " runs each:" << Qt::endl;
+            << (withFiles ? QStringLiteral(", %1 files of 1 byte, %2 of them named by a kept record")
+                                .arg(records / 2)
+                                .arg(filesToKeep(records).size())
+                          : QString())
+            << "), " << runs << " runs each:" << Qt::endl;
         QList<double> program, raw;
         Figure first, firstRaw;
         long peak = 0, peakRaw = 0;
@@ -414,7 +470,7 @@ int main(int argc, char **argv)
                 return 1;
             }
             const Figure f = runProgram(app.applicationFilePath(), target, withFiles);
-            if (f.ms < 0)
+            if (f.ms < 0 || (withFiles && !checkFiles(QStringLiteral("the program"), files, records)))
                 return 1;
             if (run == 0) {
                 first = f;
@@ -429,7 +485,7 @@ int main(int argc, char **argv)
                 return 1;
             }
             const Figure r = runRaw(target, withFiles);
-            if (r.ms < 0)
+            if (r.ms < 0 || (withFiles && !checkFiles(QStringLiteral("the raw run"), files, records)))
                 return 1;
             if (run == 0)
                 firstRaw = r;
@@ -437,6 +493,8 @@ int main(int argc, char **argv)
                 raw << r.ms;
             peakRaw = std::max(peakRaw, r.peakKb);
         }
+        if (withFiles)
+            out << "  after every run the files folder held exactly the files that kept records name" << Qt::endl;
         out << "  program (click on Proceed to the result text): first " << fmt(first.ms) << ", median of the rest "
             << fmt(median(program)) << ", peak " << peak / 1024 << " MiB" << Qt::endl;
         out << "  raw (" << (target.postgres ? "psql" : "sqlite3") << (withFiles ? " and rm" : "")
