@@ -42,6 +42,11 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -210,6 +215,19 @@ bool checkFiles(const QString &who, const QString &files, int records)
     return false;
 }
 
+// Writes to the disk whatever the file system of the folder holds in memory.
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return synced;
+}
+
 // A fresh copy of the database and, when asked, of the files.
 bool prepare(const Target &target, const QString &files, int records, bool withFiles, QString *error)
 {
@@ -230,6 +248,17 @@ bool prepare(const Target &target, const QString &files, int records, bool withF
     }
     if (withFiles && !makeFiles(files, records)) {
         *error = QStringLiteral("making the files failed");
+        return false;
+    }
+    // Old documents and their database have long been on the disk: so are
+    // these before the timed process starts. The server writes its copy out
+    // at a checkpoint; the database file and the files are in this folder.
+    if (target.postgres && !pgAdmin(target, {QStringLiteral("CHECKPOINT")}, error)) {
+        *error = QStringLiteral("the server's checkpoint failed: ") + *error;
+        return false;
+    }
+    if (!syncFolder(target.folder)) {
+        *error = QStringLiteral("syncing %1 failed: %2").arg(target.folder, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     return true;
