@@ -3,17 +3,30 @@
 // Builds a database of N index records (default 200,000), half of them dated
 // before the cut-off day, and times the purge ("Proceed", answered Yes)
 // without files and with the old records' files on disk (one small file
-// each). Every figure comes from a fresh process on a fresh copy of the
-// database (and freshly made files): the first run is reported beside the
-// median of the others. Each is set beside the same statements run by the
-// sqlite3 or psql program on an equal copy, with the same connection
-// settings, and for the files beside rm deleting the same files.
+// each; one old file in two hundred is also named by a kept record and must
+// stay). Each figure comes from a fresh process on a fresh copy of the
+// database (and freshly made files), both synced to the disk before the
+// process starts: the first run is reported beside the median of the
+// others. Each is set beside the same statements run by the sqlite3 or psql
+// program on an equal copy, with the same connection settings, in one
+// transaction, and for the files beside rm deleting the same files.
+//
+// What is timed, on both sides alike: the whole child process, from just
+// before this program starts it to its exit (for the program: starting up,
+// opening the settings window, the purge, closing down), and its peak
+// resident memory as /usr/bin/time reports it. The program's own figure,
+// from the click on Proceed to the result text, is shown beside it.
+//
+// After every purge with files the files folder must hold exactly the old
+// files that kept records name; a run of either side that leaves another
+// file, or loses one of those, ends the benchmark without a figure.
 //
 //   bench_purge [N] [--runs R] [--dir <folder>] [--pg <host>:<port>:<user>]
 //
 // With --pg the database is a PostgreSQL database on that server (the
 // password comes from PGPASSWORD); the benchmark creates and drops the
-// databases tv_bench_purge_template and tv_bench_purge there.
+// databases tv_bench_purge_template and tv_bench_purge there, and checkpoints
+// the server before each run (which takes a superuser or pg_checkpoint).
 #include "BenchCommon.h"
 #include "admin/frmSettings.h"
 #include "data/Connection.h"
@@ -52,7 +65,6 @@ namespace {
 
 using Bench::Lcg;
 using Bench::median;
-using Bench::statusKb;
 
 QTextStream out(stdout);
 
@@ -300,17 +312,52 @@ int runChild(QApplication &app, const Target &target, bool withFiles)
     t.start();
     proceed->click();
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    out << "ms=" << ms << " peak_kb=" << statusKb("VmHWM") << " label="
+    out << "ms=" << QString::number(ms, 'f', 3) << " label="
         << w.findChild<QLabel *>(QStringLiteral("lblProcess"))->text() << " message=" << message << Qt::endl;
     return message.isEmpty() ? 0 : 1;
 }
 
+// One timed process: its wall time as this process sees it, from just before
+// it starts to its exit, and its peak resident memory as /usr/bin/time
+// reports it (%M, the largest of it and the processes it waited for).
 struct Figure
 {
     double ms = -1;
     long peakKb = -1;
+    double inProcessMs = -1; // the program's own figure, click to result text
     QString label;
 };
+
+struct Timed
+{
+    bool ok = false;
+    double ms = -1;
+    long peakKb = -1;
+    QString output, errors;
+};
+
+Timed runTimed(const QStringList &command, const QString &folder, const QByteArray &input)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("\ntv_bench_maxrss=%M")} + command);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    Timed run;
+    run.ms = double(t.nsecsElapsed()) / 1e6;
+    run.output = QString::fromUtf8(p.readAllStandardOutput());
+    run.errors = QString::fromUtf8(p.readAllStandardError());
+    const qsizetype at = run.errors.lastIndexOf(QStringLiteral("tv_bench_maxrss="));
+    if (at >= 0) {
+        run.peakKb = QStringView(run.errors).mid(at + 16).trimmed().toLong();
+        run.errors.truncate(at);
+    }
+    run.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && run.peakKb >= 0;
+    return run;
+}
 
 QStringList targetArgs(const Target &target)
 {
@@ -321,20 +368,20 @@ QStringList targetArgs(const Target &target)
 
 Figure runProgram(const QString &self, const Target &target, bool withFiles)
 {
-    QProcess p;
-    p.start(self, QStringList{QStringLiteral("--child"), withFiles ? QStringLiteral("files") : QStringLiteral("rows")}
-                      + targetArgs(target));
-    p.waitForFinished(-1);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const Timed run = runTimed(QStringList{self, QStringLiteral("--child"),
+                                           withFiles ? QStringLiteral("files") : QStringLiteral("rows")}
+                                   + targetArgs(target),
+                               target.folder, {});
     Figure f;
-    const auto m = QRegularExpression(QStringLiteral("ms=([0-9.]+) peak_kb=(\\d+) label=(.*) message=(.*)")).match(text);
-    if (!m.hasMatch() || p.exitCode() != 0) {
-        out << "  the purge failed: " << text << QString::fromUtf8(p.readAllStandardError()) << Qt::endl;
+    const auto m = QRegularExpression(QStringLiteral("ms=([0-9.]+) label=(.*) message=(.*)")).match(run.output);
+    if (!m.hasMatch() || !run.ok) {
+        out << "  the purge failed: " << run.output << run.errors << Qt::endl;
         return f;
     }
-    f.ms = m.captured(1).toDouble();
-    f.peakKb = m.captured(2).toLong();
-    f.label = m.captured(3).trimmed();
+    f.ms = run.ms;
+    f.peakKb = run.peakKb;
+    f.inProcessMs = m.captured(1).toDouble();
+    f.label = m.captured(2).trimmed();
     return f;
 }
 
@@ -380,7 +427,7 @@ Figure runRaw(const Target &target, bool withFiles)
     }
     script += QStringLiteral("DELETE FROM Tavelin WHERE DocDate < %1;\nCOMMIT;\n").arg(cutoff);
 
-    QStringList command = {QStringLiteral("-f"), QStringLiteral("maxrss=%M")};
+    QStringList command;
     if (target.postgres)
         command << QStringLiteral("psql") << QStringLiteral("-X") << QStringLiteral("-q") << QStringLiteral("-t")
                 << QStringLiteral("-A") << QStringLiteral("-v") << QStringLiteral("ON_ERROR_STOP=1")
@@ -388,26 +435,16 @@ Figure runRaw(const Target &target, bool withFiles)
                 << QStringLiteral("-U") << target.user << QStringLiteral("-d") << kPgWork;
     else
         command << QStringLiteral("sqlite3") << QStringLiteral("-batch") << target.settings(true).file;
-    Figure f;
-    QProcess p;
-    p.setWorkingDirectory(target.folder);
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("/usr/bin/time"), command);
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    f.ms = double(t.nsecsElapsed()) / 1e6;
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    const auto rss = QRegularExpression(QStringLiteral("maxrss=(\\d+)")).match(err);
-    if (rss.hasMatch())
-        f.peakKb = rss.captured(1).toLong();
+    const Timed run = runTimed(command, target.folder, script.toUtf8());
     folder.remove(pathList);
     folder.remove(rmScript);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        out << "  the raw run failed: " << err << Qt::endl;
+    if (!run.ok) {
+        out << "  the raw run failed: " << run.errors << Qt::endl;
         return {};
     }
+    Figure f;
+    f.ms = run.ms;
+    f.peakKb = run.peakKb;
     return f;
 }
 
@@ -480,7 +517,9 @@ int main(int argc, char **argv)
     }
     out << "Built " << records << " index records (" << records / 2 << " before " << kCutoff.toString(Qt::ISODate)
         << ") on " << (target.postgres ? "PostgreSQL" : "SQLite") << " in " << t.elapsed()
-        << " ms; each figure is a fresh process on a fresh copy." << Qt::endl;
+        << " ms." << Qt::endl
+        << "Each figure is a fresh process on a fresh copy synced to the disk; time: the whole process, start to"
+        << " exit, on both sides; peak: /usr/bin/time's %M." << Qt::endl;
 
     for (const bool withFiles : {false, true}) {
         out << Qt::endl
@@ -490,7 +529,7 @@ int main(int argc, char **argv)
                                 .arg(filesToKeep(records).size())
                           : QString())
             << "), " << runs << " runs each:" << Qt::endl;
-        QList<double> program, raw;
+        QList<double> program, programInside, raw;
         Figure first, firstRaw;
         long peak = 0, peakRaw = 0;
         for (int run = 0; run < runs; ++run) {
@@ -506,6 +545,7 @@ int main(int argc, char **argv)
                 out << "  the window says: " << f.label << Qt::endl;
             } else {
                 program << f.ms;
+                programInside << f.inProcessMs;
             }
             peak = std::max(peak, f.peakKb);
 
@@ -524,11 +564,13 @@ int main(int argc, char **argv)
         }
         if (withFiles)
             out << "  after every run the files folder held exactly the files that kept records name" << Qt::endl;
-        out << "  program (click on Proceed to the result text): first " << fmt(first.ms) << ", median of the rest "
+        out << "  program (whole process, start to exit): first " << fmt(first.ms) << ", median of the rest "
             << fmt(median(program)) << ", peak " << peak / 1024 << " MiB" << Qt::endl;
         out << "  raw (" << (target.postgres ? "psql" : "sqlite3") << (withFiles ? " and rm" : "")
-            << ", whole process): first " << fmt(firstRaw.ms) << ", median of the rest " << fmt(median(raw))
-            << ", peak " << peakRaw / 1024 << " MiB" << Qt::endl;
+            << ", whole process, start to exit): first " << fmt(firstRaw.ms) << ", median of the rest "
+            << fmt(median(raw)) << ", peak " << peakRaw / 1024 << " MiB" << Qt::endl;
+        out << "  (inside the program's process, from the click on Proceed to the result text: first "
+            << fmt(first.inProcessMs) << ", median of the rest " << fmt(median(programInside)) << ")" << Qt::endl;
     }
     QDir(files).removeRecursively();
     if (target.postgres)
