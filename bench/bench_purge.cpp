@@ -3,7 +3,7 @@
 // Builds a database of N index records (default 200,000), half of them dated
 // before the cut-off day, and times the purge ("Proceed", answered Yes)
 // without files and with the old records' files on disk (one small file
-// each; one old file in two hundred is also named by a kept record and must
+// each; about one in a hundred is also named by a kept record and must
 // stay). Each figure comes from a fresh process on a fresh copy of the
 // database (and freshly made files), both synced to the disk before the
 // process starts: the first run is reported beside the median of the
