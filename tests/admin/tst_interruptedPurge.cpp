@@ -116,6 +116,15 @@ QByteArray firstVersionBytes(const PurgePlan &plan, quint64 deviceShift)
     return data + QCryptographicHash::hash(data, QCryptographicHash::Sha256);
 }
 
+// The login window shown, or null.
+frmLogin *loginWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *login = qobject_cast<frmLogin *>(w); login && login->isVisible())
+            return login;
+    return nullptr;
+}
+
 // Old records 1-8 with a file each; 9 names the file of 1 too, spelt
 // otherwise; 14 names a hard link of the file of 8 (a name of its own);
 // 10 names, spelt otherwise, the file of kept record 12; 11 names a missing
@@ -183,20 +192,42 @@ struct Office
     }
 };
 
-// Runs this test program as a child that purges (or logs in) and ends
-// itself at the given step; true when it ended there.
-bool killedAt(const Fixture &f, const QString &mode, Step step, int done)
+// Starts this test program as a child that purges (or logs in) and, at the
+// given step, ends itself or stops (SIGSTOP, a workstation frozen), with its
+// own command time-out (0: as usual).
+enum class Ending { Kill, Stop };
+bool startChild(QProcess &child, const Fixture &f, const QString &mode, Step step, int done,
+                Ending ending = Ending::Kill, int commandTimeout = 0)
 {
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TAVELIN_PURGE_CHILD"),
-               QStringList{f.folder(), mode, QString::number(int(step)), QString::number(done)}.join(QLatin1Char('\n')));
+               QStringList{f.folder(), mode, QString::number(int(step)), QString::number(done),
+                           ending == Ending::Stop ? QStringLiteral("stop") : QStringLiteral("kill"),
+                           QString::number(commandTimeout)}
+                   .join(QLatin1Char('\n')));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(QCoreApplication::applicationFilePath(), {});
-    if (!child.waitForStarted() || !child.waitForFinished(120000))
+    return child.waitForStarted();
+}
+
+// Runs the child to its end; true when it ended itself at its step.
+bool killedAt(const Fixture &f, const QString &mode, Step step, int done)
+{
+    QProcess child;
+    if (!startChild(child, f, mode, step, done) || !child.waitForFinished(120000))
         return false;
     return child.exitStatus() == QProcess::CrashExit;
+}
+
+bool isStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end > 0 && line.mid(end + 2, 1) == "T";
 }
 
 // Logs in as a user would; true when the main window opened.
@@ -243,7 +274,8 @@ private slots:
     void recordAddedMeanwhile_data();
     void recordAddedMeanwhile();
     void saveLockHeld();
-    void settlingHoldsTheLock();
+    void longSettlingHoldsTheLock();
+    void stoppedPurgeLosesTheLock();
     void planOfAnotherDatabase();
 };
 
@@ -625,33 +657,98 @@ void TestInterruptedPurge::saveLockHeld()
     office.expectWhole(true);
 }
 
-void TestInterruptedPurge::settlingHoldsTheLock()
+void TestInterruptedPurge::longSettlingHoldsTheLock()
 {
-    // Settling idles inside its transaction while it works through files,
-    // longer than the server lets a session idle there; no other
-    // workstation may save meanwhile.
+    // Settling works through its files inside its transaction for several
+    // times as long as the server lets a session idle there, in pauses each
+    // shorter than that: it keeps its session, no other workstation may
+    // save meanwhile, and the login window tells how far it is.
     Fixture f;
     Office office{f};
     office.build();
     QVERIFY(killedAt(f, QStringLiteral("purge"), Step::Committed, 0));
-    CommandTimeout::setMilliseconds(1000);
     const auto restore = qScopeGuard([] {
         CommandTimeout::setMilliseconds(0);
         PurgeSteps::setHandler({});
     });
-    QString otherError = QStringLiteral("not tried");
-    PurgeSteps::setHandler([&otherError](Step step, int done) {
-        if (step != Step::Settled || done != Office::SetAside - 1)
+    // The other workstation gives up waiting for the lock soon.
+    CommandTimeout::setMilliseconds(100);
+    DbConnection other;
+    QString otherError;
+    QVERIFY2(other.open(DbSettings::load(), &otherError), qPrintable(otherError));
+    otherError = QStringLiteral("not tried");
+    // This one's session may idle 600 ms inside its transaction.
+    CommandTimeout::setMilliseconds(2000);
+    const int pause = CommandTimeout::idleLimitMilliseconds() * 6 / 10;
+    QStringList shownProgress;
+    PurgeSteps::setHandler([&](Step step, int done) {
+        if (step != Step::Settled)
             return;
-        QThread::msleep(500);
-        DbConnection other;
-        if (other.open(DbSettings::load(), &otherError) && other.beginSave(QStringLiteral("Tavelin"), &otherError))
-            otherError.clear();
+        const frmLogin *login = loginWindow();
+        const QLabel *label = login ? control<QLabel>(login, "lblSettling") : nullptr;
+        shownProgress << (label && label->isVisible() ? label->text() : QStringLiteral("<not shown>"));
+        if (done == Office::SetAside - 1) {
+            if (other.beginSave(QStringLiteral("Tavelin"), &otherError)) {
+                otherError.clear();
+                other.rollbackTrans();
+            }
+            return;
+        }
+        QThread::msleep(pause);
     });
     QVERIFY(logIn());
-    QCOMPARE(otherError, lockWaitMessage());
     QCOMPARE(f.takeTexts(), QStringList());
+    QCOMPARE(otherError, lockWaitMessage());
     office.expectWhole(true);
+
+    QCOMPARE(shownProgress.size(), Office::SetAside);
+    const QRegularExpression progress(QStringLiteral("^Settling an earlier purge: [0-9] of 9 files$"));
+    for (const QString &text : shownProgress)
+        QVERIFY2(progress.match(text).hasMatch(), qPrintable(text));
+    QVERIFY2(shownProgress.first() != shownProgress.last(), qPrintable(shownProgress.join(QLatin1Char('\n'))));
+}
+
+void TestInterruptedPurge::stoppedPurgeLosesTheLock()
+{
+    // A workstation frozen in the middle of a purge (the process stopped)
+    // loses its transaction, and the save lock, once its session has idled
+    // there for the server's limit; the plan it left is settled later.
+    if (!testingPostgres())
+        QSKIP("SQLite sets no limit to idling inside a transaction");
+    Fixture f;
+    Office office{f};
+    office.build();
+    const int childTimeout = 3000;
+    QProcess child;
+    QVERIFY(startChild(child, f, QStringLiteral("purge"), Step::SetAside, 3, Ending::Stop, childTimeout));
+    const auto end = qScopeGuard([&child] {
+        if (child.state() != QProcess::NotRunning) {
+            ::kill(pid_t(child.processId()), SIGKILL);
+            child.waitForFinished();
+        }
+        CommandTimeout::setMilliseconds(0);
+    });
+    QVERIFY(QTest::qWaitFor(
+        [&child] { return child.state() == QProcess::NotRunning || isStopped(child.processId()); }, 60000));
+    QVERIFY2(isStopped(child.processId()), "the purge did not stop at its step");
+
+    // Waits for the lock as long as the child's limit and a few seconds.
+    CommandTimeout::setMilliseconds(childTimeout * 30 / 100 + 5000);
+    {
+        DbConnection other;
+        QString error;
+        QVERIFY2(other.open(DbSettings::load(), &error) && other.beginSave(QStringLiteral("Tavelin"), &error),
+                 qPrintable(error));
+        other.rollbackTrans();
+    }
+    CommandTimeout::setMilliseconds(0);
+
+    QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
+    QVERIFY(child.waitForFinished());
+    QCOMPARE(office.setAside().size(), 3);
+    QVERIFY(logIn());
+    QCOMPARE(f.takeTexts(), QStringList());
+    office.expectWhole(false);
 }
 
 void TestInterruptedPurge::planOfAnotherDatabase()
@@ -722,9 +819,11 @@ int purgeChild(int argc, char *argv[])
     });
     const Step step = Step(args.value(2).toInt());
     const int done = args.value(3).toInt();
-    PurgeSteps::setHandler([step, done](Step reached, int count) {
+    const int ending = args.value(4) == QLatin1String("stop") ? SIGSTOP : SIGKILL;
+    CommandTimeout::setMilliseconds(args.value(5).toInt());
+    PurgeSteps::setHandler([step, done, ending](Step reached, int count) {
         if (reached == step && count >= done)
-            ::raise(SIGKILL);
+            ::raise(ending);
     });
     if (args.value(1) == QLatin1String("purge")) {
         purge();
