@@ -10,6 +10,8 @@
 #include "app/MDI.h"
 #include "app/frmLogin.h"
 #include "data/Connection.h"
+#include "data/DatabaseFile.h"
+#include "data/DatabaseIdentity.h"
 #include "data/DbSettings.h"
 #include "data/Rights.h"
 #include "platform/Environment.h"
@@ -114,6 +116,24 @@ QByteArray firstVersionBytes(const PurgePlan &plan, quint64 deviceShift)
             out << id;
     }
     return data + QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+}
+
+// Gives the database its identity (another one when renew), as the setup
+// tool does; answers it, empty when the database has none.
+QString giveIdentity(bool renew = false)
+{
+    DbConnection c;
+    QString error, identity;
+    const bool given = c.open(DbSettings::load(), &error)
+        && (!renew
+            || c.execute(c.isPostgres() ? QStringLiteral("DROP TABLE IF EXISTS DatabaseIdentity")
+                                        : QStringLiteral("PRAGMA user_version = 0"),
+                         {}, &error))
+        && c.beginTrans(&error) && DatabaseIdentity::Create(c, &error) && c.commitTrans(&error)
+        && DatabaseIdentity::Ensure(c, &identity, &error);
+    if (!given)
+        qWarning("%s", qPrintable(error));
+    return identity;
 }
 
 // The login window shown, or null.
@@ -277,6 +297,8 @@ private slots:
     void longSettlingHoldsTheLock();
     void stoppedPurgeLosesTheLock();
     void planOfAnotherDatabase();
+    void databaseReachedOtherwise_data();
+    void databaseReachedOtherwise();
 };
 
 void TestInterruptedPurge::killedAnywhere_data()
@@ -794,6 +816,83 @@ void TestInterruptedPurge::planOfAnotherDatabase()
     QCOMPARE(office.ids(), QStringLiteral("12,13"));
     QCOMPARE(office.plans(), plans);
     QCOMPARE(contentOf(theirs + Aside), QByteArray("theirs"));
+}
+
+void TestInterruptedPurge::databaseReachedOtherwise_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("same");
+    // SQLite: the backup taken before the purge put in place of the file
+    // (another file, at the same path), as a restore does.
+    QTest::newRow("restored from its backup") << "backup" << true;
+    // PostgreSQL: the server named by another spelling of its host.
+    QTest::newRow("its host spelt otherwise") << "host" << true;
+    // Another database at the same path or name: another identity.
+    QTest::newRow("another database in its place") << "another" << false;
+}
+
+void TestInterruptedPurge::databaseReachedOtherwise()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, same);
+    Fixture f;
+    if (change == QLatin1String("backup") && f.isPostgres())
+        QSKIP("a PostgreSQL database has no file to put a copy in place of");
+    const QString host = DbSettings::load().host;
+    if (change == QLatin1String("host")) {
+        if (!f.isPostgres())
+            QSKIP("a SQLite database is reached by its file");
+        if (host != QLatin1String("127.0.0.1") && host != QLatin1String("localhost"))
+            QSKIP("the test server is not reached through the loopback address");
+    }
+    Office office{f};
+    office.build();
+    const QString identity = giveIdentity();
+    QVERIFY2(!identity.isEmpty(), "the database has no identity");
+    const QString file = DbSettings::load().file;
+    const QString backups = f.folder() + QStringLiteral("/backup");
+    if (change == QLatin1String("backup")) {
+        QVERIFY(QDir().mkpath(backups));
+        QString error;
+        QVERIFY2(DatabaseFile::Backup(file, backups, &error) == DatabaseFile::BackupResult::Taken, qPrintable(error));
+    }
+    QVERIFY(killedAt(f, QStringLiteral("purge"), Step::Committed, 0));
+    QString error;
+    const QString name = PurgePlan::DatabaseOf(DbSettings::load(), identity, &error).name;
+    QVERIFY2(!name.isEmpty(), qPrintable(error));
+
+    if (change == QLatin1String("backup")) {
+        f.closeDatabase();
+        QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+        const QString copy = backups + QLatin1Char('/') + QLatin1String(DatabaseFile::BackupName);
+        QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+        f.openDatabase();
+    } else if (change == QLatin1String("host")) {
+        AppSettings::setValue(QStringLiteral("Database/Host"), host == QLatin1String("localhost")
+                                                                   ? QStringLiteral("127.0.0.1")
+                                                                   : QStringLiteral("localhost"));
+    } else {
+        const QString another = giveIdentity(true);
+        QVERIFY(!another.isEmpty() && another != identity);
+    }
+
+    QVERIFY(logIn());
+    if (same) {
+        QCOMPARE(f.takeTexts(), QStringList());
+        // The backup holds the old records: their files go back.
+        office.expectWhole(change != QLatin1String("backup"));
+        return;
+    }
+    // Named, but never as the database just opened.
+    const QList<RecordedMessage> shown = f.takeMessages();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].icon, Msg::Icon::Exclamation);
+    QVERIFY2(shown[0].text.startsWith(QStringLiteral("A purge of another database that was at %1 ").arg(name)),
+             qPrintable(shown[0].text));
+    QVERIFY2(!shown[0].text.contains(QStringLiteral("the database ") + name), qPrintable(shown[0].text));
+    QCOMPARE(office.plans().size(), 1);
+    QCOMPARE(office.setAside().size(), Office::SetAside);
+    QCOMPARE(office.ids(), QStringLiteral("12,13"));
 }
 
 // ---- the child process
