@@ -23,7 +23,9 @@ constexpr int kLongestBusySleepMs = 100;
 constexpr int kFreeLockMs = 2 * kLongestBusySleepMs + 50;
 
 // Runs the batch statement (the cut-off, when given, then the last key read
-// and the batch size bound) until a batch comes back short.
+// and the batch size bound) until a batch comes back short. The first bound
+// lies below every key, outside the key column's own type: the statement
+// takes it as a BIGINT (PostgreSQL would take it as the column's INTEGER).
 bool readBatches(const QString &sql, const QVariantList &fixed, const Row &each, QString *error)
 {
     std::vector<std::pair<qint32, QString>> rows;
@@ -144,7 +146,8 @@ bool ReadKept(const QDate &cutoff, const Row &each, QString *error)
 
 bool ReadAll(const Row &each, QString *error)
 {
-    return readBatches(QStringLiteral("SELECT IndexID, FilePath FROM Tavelin WHERE IndexID > CAST(? AS BIGINT) ORDER BY IndexID LIMIT ?"),
+    return readBatches(QStringLiteral("SELECT IndexID, FilePath FROM Tavelin WHERE IndexID > CAST(? AS BIGINT) "
+                                      "ORDER BY IndexID LIMIT ?"),
                        {}, each, error);
 }
 
