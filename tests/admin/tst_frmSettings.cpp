@@ -1102,19 +1102,25 @@ void TestFrmSettings::purgeKeepsTheLockWhileItWorks()
     // transaction and its lock to the end.
     Fixture f;
     const QString dir = f.folder() + QStringLiteral("/docs/");
-    constexpr int Old = 6;
+    constexpr int Old = 4;
     for (int i = 0; i < Old; ++i) {
         QVERIFY(makeFile(dir + QStringLiteral("old-%1.pdf").arg(i)));
         addRecord(f, i + 1, QDate(2008, 1, 1).addDays(i), dir + QStringLiteral("old-%1.pdf").arg(i));
     }
     addRecord(f, 10, QDate(2011, 1, 1), dir + QStringLiteral("kept.pdf"));
-    CommandTimeout::setMilliseconds(1000);
-    const int pause = CommandTimeout::idleLimitMilliseconds() * 6 / 10;
-    QStringList othersRefused;
     const auto restore = qScopeGuard([] {
         CommandTimeout::setMilliseconds(0);
         PurgeSteps::setHandler({});
     });
+    // Another workstation, which gives up waiting for the lock soon.
+    CommandTimeout::setMilliseconds(100);
+    DbConnection other;
+    QString error;
+    QVERIFY2(other.open(DbSettings::load(), &error), qPrintable(error));
+    // The purge's session may idle 900 ms inside its transaction.
+    CommandTimeout::setMilliseconds(3000);
+    const int pause = CommandTimeout::idleLimitMilliseconds() * 6 / 10;
+    QStringList othersRefused;
     PurgeSteps::setHandler([&](PurgeSteps::Step step, int done) {
         if (step != PurgeSteps::Step::SetAside && step != PurgeSteps::Step::Deleted)
             return;
@@ -1122,15 +1128,13 @@ void TestFrmSettings::purgeKeepsTheLockWhileItWorks()
             QThread::msleep(pause);
             return;
         }
-        // Meanwhile no other workstation saves; it gives up waiting within
-        // the pause.
-        CommandTimeout::setMilliseconds(pause);
-        DbConnection other;
-        QString error;
-        if (other.open(DbSettings::load(), &error) && other.beginSave(QStringLiteral("Tavelin"), &error))
-            error = QStringLiteral("saved");
-        othersRefused << error;
-        CommandTimeout::setMilliseconds(1000);
+        // Meanwhile no other workstation saves.
+        QString refused;
+        if (other.beginSave(QStringLiteral("Tavelin"), &refused)) {
+            refused = QStringLiteral("saved");
+            other.rollbackTrans();
+        }
+        othersRefused << refused;
     });
     Fixture::setUser(1, QStringLiteral("Modify"));
     frmSettings w;
@@ -1142,7 +1146,7 @@ void TestFrmSettings::purgeKeepsTheLockWhileItWorks()
 
     const QStringList shownTexts = f.takeTexts();
     QVERIFY2(shownTexts == QStringList{Question}, qPrintable(shownTexts.join(QLatin1Char('|'))));
-    QVERIFY(took.elapsed() > 4 * CommandTimeout::idleLimitMilliseconds());
+    QVERIFY(took.elapsed() > 3 * CommandTimeout::idleLimitMilliseconds());
     QCOMPARE(othersRefused, QStringList({lockWaitMessage(), lockWaitMessage()}));
     QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Processed %1 records.").arg(Old));
     QCOMPARE(keptIds(f), QStringLiteral("10"));
