@@ -539,25 +539,36 @@ void TestInterruptedPurge::unreadablePlan()
 void TestInterruptedPurge::firstVersionPlan_data()
 {
     QTest::addColumn<quint64>("deviceShift");
-    QTest::newRow("device numbers as they are") << quint64(0);
+    QTest::addColumn<bool>("relativeEntry");
+    QTest::newRow("device numbers as they are") << quint64(0) << false;
     // As after a share was mounted again: nothing tells that its files are
     // the ones set aside, nor that the folder is the same.
-    QTest::newRow("device numbers changed") << quint64(1);
+    QTest::newRow("device numbers changed") << quint64(1) << false;
+    // Written by a version that took such paths from the current folder.
+    QTest::newRow("an entry with a relative path") << quint64(0) << true;
 }
 
 void TestInterruptedPurge::firstVersionPlan()
 {
     // A plan that an earlier version of the program left.
     QFETCH(quint64, deviceShift);
+    QFETCH(bool, relativeEntry);
     Fixture f;
     Office office{f};
     office.build();
     QVERIFY(killedAt(f, QStringLiteral("purge"), Step::SetAside, 5));
+    const QString current = f.folder() + QStringLiteral("/started-here/");
+    QVERIFY(writeFile(current + QStringLiteral("victim.txt") + Aside, "victim"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(current));
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
     const QString written = PurgePlan::Folder() + QLatin1Char('/') + office.plans().value(0);
     PurgePlan plan;
     QString error;
     QCOMPARE(PurgePlan::Read(written, &plan, &error), PurgePlan::ReadResult::Read);
     QCOMPARE(int(plan.files.size()), Office::SetAside);
+    if (relativeEntry)
+        plan.files.push_back({QStringLiteral("victim.txt"), 1, 1, 0, 0, {99}, 0});
     QVERIFY(QFile::remove(written));
     QVERIFY(writeFile(PurgePlan::FileFor({QString(), plan.database.key, QString(), QString()}),
                       firstVersionBytes(plan, deviceShift)));
@@ -565,6 +576,20 @@ void TestInterruptedPurge::firstVersionPlan()
     QCOMPARE(aside.size(), 5);
 
     QVERIFY(logIn());
+    if (relativeEntry) {
+        // Named, never settled: the plan stays; the others are back.
+        QCOMPARE(f.takeTexts(), QStringList{RecordsThere + QStringLiteral(", set aside under names ending in "
+                                                                         ".tavelin-purged; the next login tries again "
+                                                                         "(see Help, \"Old Records\"):\nvictim.txt: "
+                                                                         "not an absolute path; no file of it is "
+                                                                         "touched")});
+        QCOMPARE(contentOf(current + QStringLiteral("victim.txt") + Aside), QByteArray("victim"));
+        QCOMPARE(office.plans().size(), 1);
+        QCOMPARE(office.setAside(), QStringList());
+        QCOMPARE(office.ids(), office.AllIds);
+        return;
+    }
+    QCOMPARE(contentOf(current + QStringLiteral("victim.txt") + Aside), QByteArray("victim"));
     if (deviceShift == 0) {
         QCOMPARE(f.takeTexts(), QStringList());
         office.expectWhole(false);
