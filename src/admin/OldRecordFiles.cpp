@@ -326,12 +326,19 @@ PlanSettlement::PlanSettlement(const PurgePlan &plan, PurgeSteps::Step step)
     , m_step(step)
     , m_keep(plan.files.size(), false)
 {
-    for (int i = 0; i < int(plan.files.size()); ++i) {
-        const PurgePlan::File &file = plan.files[size_t(i)];
+}
+
+void PlanSettlement::makeIndexes()
+{
+    // Made for the first record that is looked at: a purge deciding its own
+    // files after saves of nobody else looks at none.
+    m_indexesMade = true;
+    for (int i = 0; i < int(m_plan.files.size()); ++i) {
+        const PurgePlan::File &file = m_plan.files[size_t(i)];
         for (const qint32 id : file.indexIds)
             m_planIds.insert(id);
         m_byPath.insert(file.path, i);
-        if (plan.isFirstVersion())
+        if (m_plan.isFirstVersion())
             m_byIdentity.insert({file.device, file.inode}, i);
         else
             m_byInode[file.inode] << i;
@@ -342,6 +349,12 @@ PlanSettlement::PlanSettlement(const PurgePlan &plan, PurgeSteps::Step step)
 
 void PlanSettlement::Record(qint32 indexId, const QString &path)
 {
+    // A record seen before, with the same path, neither is one of the plan's
+    // nor names one of its files.
+    if (m_seen && m_seen(indexId, path))
+        return;
+    if (!m_indexesMade)
+        makeIndexes();
     if (m_planIds.contains(indexId))
         m_presentIds.insert(indexId);
     if (path.isEmpty())
@@ -350,8 +363,6 @@ void PlanSettlement::Record(qint32 indexId, const QString &path)
         m_keep[size_t(*it)] = true;
         return;
     }
-    if (m_seen && m_seen(indexId, path))
-        return;
     markNamed(path);
 }
 

@@ -104,7 +104,8 @@ public:
     // step: what each settled file reports (a purge's own files, or an
     // earlier plan's).
     PlanSettlement(const PurgePlan &plan, PurgeSteps::Step step);
-    // Records whose path need not be examined (seen already with it).
+    // Records seen already with the same path, by the purge's first reading
+    // of the records it kept: looked at no further.
     void SkipExamining(std::function<bool(qint32, const QString &)> seen) { m_seen = std::move(seen); }
     // Each index record as it is now (IndexID and trimmed path).
     void Record(qint32 indexId, const QString &path);
@@ -122,6 +123,7 @@ public:
     Result Settle(const BetweenFiles &between = {}, const FilesDone &progress = {});
 
 private:
+    void makeIndexes();
     void markNamed(const QString &path);
     int entryOfResolved(const QString &resolved);
     // Whether a file missing from its aside name is known to be gone.
@@ -131,6 +133,7 @@ private:
     PurgeSteps::Step m_step;
     std::function<bool(qint32, const QString &)> m_seen;
     std::vector<bool> m_keep;
+    bool m_indexesMade = false;
     QSet<qint32> m_planIds;
     QSet<qint32> m_presentIds;
     QHash<QString, int> m_byPath;
