@@ -186,6 +186,7 @@ private slots:
     void purgeKeepsFilesOfWaitingSaves_data();
     void purgeKeepsFilesOfWaitingSaves();
     void purgeKeepsTheLockWhileItWorks();
+    void purgeCannotLockAgain();
     void purgeRelativePaths();
     void purgeNamesFilesLeftAside();
 };
@@ -1151,6 +1152,58 @@ void TestFrmSettings::purgeKeepsTheLockWhileItWorks()
     QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Processed %1 records.").arg(Old));
     QCOMPARE(keptIds(f), QStringLiteral("10"));
     QCOMPARE(entries(dir), QStringList());
+}
+
+void TestFrmSettings::purgeCannotLockAgain()
+{
+    // Another workstation holds the save lock from the moment the records'
+    // deletion commits: the purge's files stay set aside under its plan, the
+    // message says so, and the next login settles them.
+    Fixture f;
+    const QString dir = f.folder() + QStringLiteral("/docs/");
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(makeFile(dir + QStringLiteral("old-%1.pdf").arg(i)));
+        addRecord(f, i + 1, QDate(2008, 1, 1).addDays(i), dir + QStringLiteral("old-%1.pdf").arg(i));
+    }
+    // The other workstation is not frozen: its session may idle as long as
+    // usual; the purge gives up waiting for the lock after a second.
+    DbConnection other;
+    QString error;
+    QVERIFY2(other.open(DbSettings::load(), &error), qPrintable(error));
+    CommandTimeout::setMilliseconds(1000);
+    const auto restore = qScopeGuard([] {
+        CommandTimeout::setMilliseconds(0);
+        PurgeSteps::setHandler({});
+    });
+    PurgeSteps::setHandler([&](PurgeSteps::Step step, int) {
+        if (step == PurgeSteps::Step::Committed) {
+            QVERIFY2(other.beginSave(QStringLiteral("Tavelin"), &error), qPrintable(error));
+        }
+    });
+    Fixture::setUser(1, QStringLiteral("Modify"));
+    frmSettings w;
+    w.show();
+    control<QCheckBox>(&w, "chkFiles")->setChecked(true);
+    press(&w, "cmdDelete");
+    other.rollbackTrans();
+    PurgeSteps::setHandler({});
+
+    const QStringList shown = f.takeTexts();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1], QStringLiteral("3 records were deleted. Their files stay set aside under names ending in "
+                                      ".tavelin-purged, and the next login deletes them or puts them back (see Help, "
+                                      "\"Old Records\").\n")
+                           + lockWaitMessage());
+    QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Processed 3 records."));
+    QCOMPARE(entries(dir), QStringList({"old-0.pdf.tavelin-purged", "old-1.pdf.tavelin-purged", "old-2.pdf.tavelin-purged"}));
+    QCOMPARE(entries(PurgePlan::Folder()).size(), 1);
+
+    // The next purge settles them first.
+    control<QCheckBox>(&w, "chkFiles")->setChecked(false);
+    press(&w, "cmdDelete");
+    QCOMPARE(f.takeTexts(), QStringList{Question});
+    QCOMPARE(entries(dir), QStringList());
+    QCOMPARE(entries(PurgePlan::Folder()), QStringList());
 }
 
 void TestFrmSettings::purgeRelativePaths()
