@@ -24,6 +24,9 @@
 #include <QtTest>
 #include <QThread>
 #include <atomic>
+#include <iterator>
+#include <numeric>
+#include <sqlite3.h>
 #include <functional>
 #include <csignal>
 #include <sys/resource.h>
@@ -959,9 +962,23 @@ struct OtherSave
 {
     int id;
     QString path;
-    std::atomic<bool> entered{false}, locked{false};
+    std::atomic<bool> entered{false}, waiting{false}, locked{false};
     QString error;
     std::thread thread;
+
+    // SQLite's own busy handler, sleep for sleep, which also tells that the
+    // save is waiting for the lock.
+    static int busy(void *save, int count)
+    {
+        static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+        constexpr int steps = int(std::size(delays));
+        const int slept = count < steps ? std::accumulate(delays, delays + count, 0) : 328 + (count - steps) * 100;
+        if (slept >= CommandTimeout::milliseconds())
+            return 0;
+        static_cast<OtherSave *>(save)->waiting = true;
+        QThread::msleep(ulong(count < steps ? delays[count] : 100));
+        return 1;
+    }
 
     void start(const DbSettings &settings)
     {
@@ -969,6 +986,8 @@ struct OtherSave
             DbConnection db;
             if (!db.open(settings, &error))
                 return;
+            if (sqlite3 *handle = db.sqliteHandle())
+                sqlite3_busy_handler(handle, &OtherSave::busy, this);
             entered = true;
             if (!db.beginSave(QStringLiteral("Tavelin"), &error))
                 return;
@@ -991,8 +1010,10 @@ int waitingLocks()
         return -1;
     RecordSet rs;
     ConnectionRef ref(&db, [](DbConnection *) {});
-    if (!rs.open(ref, QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"), {},
-                 &error)
+    if (!rs.open(ref,
+                 QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND database = "
+                                "(SELECT oid FROM pg_database WHERE datname = current_database())"),
+                 {}, &error)
         || !rs.next())
         return -1;
     return rs.value(0).toInt();
@@ -1056,7 +1077,12 @@ void TestFrmSettings::purgeKeepsFilesOfWaitingSaves()
             if (f.isPostgres())
                 QVERIFY(QTest::qWaitFor([&] { return waitingLocks() == waiting; }));
             else
-                QThread::msleep(300);
+                QVERIFY(QTest::qWaitFor([&] {
+                    for (auto &save : saves)
+                        if (!save->waiting)
+                            return false;
+                    return true;
+                }));
         } else if (step == PurgeSteps::Step::Committed) {
             waitedAtCommit = true;
             for (auto &save : saves)
