@@ -3,17 +3,30 @@
 // Builds a database of N index records (default 200,000), half of them dated
 // before the cut-off day, and times the purge ("Proceed", answered Yes)
 // without files and with the old records' files on disk (one small file
-// each). Every figure comes from a fresh process on a fresh copy of the
-// database (and freshly made files): the first run is reported beside the
-// median of the others. Each is set beside the same statements run by the
-// sqlite3 or psql program on an equal copy, with the same connection
-// settings, and for the files beside rm deleting the same files.
+// each; about one in a hundred is also named by a kept record and must
+// stay). Each figure comes from a fresh process on a fresh copy of the
+// database (and freshly made files), both synced to the disk before the
+// process starts: the first run is reported beside the median of the
+// others. Each is set beside the same statements run by the sqlite3 or psql
+// program on an equal copy, with the same connection settings, in one
+// transaction, and for the files beside rm deleting the same files.
+//
+// What is timed, on both sides alike: the whole child process, from just
+// before this program starts it to its exit (for the program: starting up,
+// opening the settings window, the purge, closing down), and its peak
+// resident memory as /usr/bin/time reports it. The program's own figure,
+// from the click on Proceed to the result text, is shown beside it.
+//
+// After every purge with files the files folder must hold exactly the old
+// files that kept records name; a run of either side that leaves another
+// file, or loses one of those, ends the benchmark without a figure.
 //
 //   bench_purge [N] [--runs R] [--dir <folder>] [--pg <host>:<port>:<user>]
 //
 // With --pg the database is a PostgreSQL database on that server (the
 // password comes from PGPASSWORD); the benchmark creates and drops the
-// databases tv_bench_purge_template and tv_bench_purge there.
+// databases tv_bench_purge_template and tv_bench_purge there, and checkpoints
+// the server before each run (which takes a superuser or pg_checkpoint).
 #include "BenchCommon.h"
 #include "admin/frmSettings.h"
 #include "data/Connection.h"
@@ -34,6 +47,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -41,12 +55,16 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 using Bench::Lcg;
 using Bench::median;
-using Bench::statusKb;
 
 QTextStream out(stdout);
 
@@ -157,6 +175,71 @@ bool makeFiles(const QString &files, int records)
     return true;
 }
 
+// The old records' files that a purge must leave: those that a kept record
+// names (see buildDatabase).
+QSet<QString> filesToKeep(int records)
+{
+    QSet<QString> keep;
+    for (int id = 201; id <= records; id += 200)
+        keep.insert(QStringLiteral("doc-%1.pdf").arg(id - 1));
+    return keep;
+}
+
+// What a purge with files left in the files folder, set beside what it must
+// leave: every other entry is a file it should have deleted (or one it made).
+struct FilesLeft
+{
+    qsizetype kept = 0, toKeep = 0, extra = 0;
+    QString example;
+    bool right() const { return extra == 0 && kept == toKeep; }
+};
+
+FilesLeft filesLeft(const QString &files, int records)
+{
+    const QSet<QString> keep = filesToKeep(records);
+    FilesLeft left;
+    left.toKeep = keep.size();
+    const QStringList names = QDir(files).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (keep.contains(name)) {
+            ++left.kept;
+        } else if (left.extra++ == 0) {
+            left.example = name;
+        }
+    }
+    return left;
+}
+
+// Says what is wrong with the files a purge left, if anything.
+bool checkFiles(const QString &who, const QString &files, int records)
+{
+    const FilesLeft left = filesLeft(files, records);
+    if (left.right())
+        return true;
+    out << "  " << who << " left the files wrong: ";
+    if (left.extra)
+        out << left.extra << " it should have deleted (such as " << left.example << ")";
+    if (left.extra && left.kept != left.toKeep)
+        out << ", and ";
+    if (left.kept != left.toKeep)
+        out << left.toKeep - left.kept << " of the " << left.toKeep << " that kept records name are gone";
+    out << "; no figure from it." << Qt::endl;
+    return false;
+}
+
+// Writes to the disk whatever the file system of the folder holds in memory.
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return synced;
+}
+
 // A fresh copy of the database and, when asked, of the files.
 bool prepare(const Target &target, const QString &files, int records, bool withFiles, QString *error)
 {
@@ -177,6 +260,17 @@ bool prepare(const Target &target, const QString &files, int records, bool withF
     }
     if (withFiles && !makeFiles(files, records)) {
         *error = QStringLiteral("making the files failed");
+        return false;
+    }
+    // Old documents and their database have long been on the disk: so are
+    // these before the timed process starts. The server writes its copy out
+    // at a checkpoint; the database file and the files are in this folder.
+    if (target.postgres && !pgAdmin(target, {QStringLiteral("CHECKPOINT")}, error)) {
+        *error = QStringLiteral("the server's checkpoint failed: ") + *error;
+        return false;
+    }
+    if (!syncFolder(target.folder)) {
+        *error = QStringLiteral("syncing %1 failed: %2").arg(target.folder, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
     return true;
@@ -218,17 +312,52 @@ int runChild(QApplication &app, const Target &target, bool withFiles)
     t.start();
     proceed->click();
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    out << "ms=" << ms << " peak_kb=" << statusKb("VmHWM") << " label="
+    out << "ms=" << QString::number(ms, 'f', 3) << " label="
         << w.findChild<QLabel *>(QStringLiteral("lblProcess"))->text() << " message=" << message << Qt::endl;
     return message.isEmpty() ? 0 : 1;
 }
 
+// One timed process: its wall time as this process sees it, from just before
+// it starts to its exit, and its peak resident memory as /usr/bin/time
+// reports it (%M, the largest of it and the processes it waited for).
 struct Figure
 {
     double ms = -1;
     long peakKb = -1;
+    double inProcessMs = -1; // the program's own figure, click to result text
     QString label;
 };
+
+struct Timed
+{
+    bool ok = false;
+    double ms = -1;
+    long peakKb = -1;
+    QString output, errors;
+};
+
+Timed runTimed(const QStringList &command, const QString &folder, const QByteArray &input)
+{
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("\ntv_bench_maxrss=%M")} + command);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(-1);
+    Timed run;
+    run.ms = double(t.nsecsElapsed()) / 1e6;
+    run.output = QString::fromUtf8(p.readAllStandardOutput());
+    run.errors = QString::fromUtf8(p.readAllStandardError());
+    const qsizetype at = run.errors.lastIndexOf(QStringLiteral("tv_bench_maxrss="));
+    if (at >= 0) {
+        run.peakKb = QStringView(run.errors).mid(at + 16).trimmed().toLong();
+        run.errors.truncate(at);
+    }
+    run.ok = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && run.peakKb >= 0;
+    return run;
+}
 
 QStringList targetArgs(const Target &target)
 {
@@ -239,30 +368,44 @@ QStringList targetArgs(const Target &target)
 
 Figure runProgram(const QString &self, const Target &target, bool withFiles)
 {
-    QProcess p;
-    p.start(self, QStringList{QStringLiteral("--child"), withFiles ? QStringLiteral("files") : QStringLiteral("rows")}
-                      + targetArgs(target));
-    p.waitForFinished(-1);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const Timed run = runTimed(QStringList{self, QStringLiteral("--child"),
+                                           withFiles ? QStringLiteral("files") : QStringLiteral("rows")}
+                                   + targetArgs(target),
+                               target.folder, {});
     Figure f;
-    const auto m = QRegularExpression(QStringLiteral("ms=([0-9.]+) peak_kb=(\\d+) label=(.*) message=(.*)")).match(text);
-    if (!m.hasMatch() || p.exitCode() != 0) {
-        out << "  the purge failed: " << text << QString::fromUtf8(p.readAllStandardError()) << Qt::endl;
+    const auto m = QRegularExpression(QStringLiteral("ms=([0-9.]+) label=(.*) message=(.*)")).match(run.output);
+    if (!m.hasMatch() || !run.ok) {
+        out << "  the purge failed: " << run.output << run.errors << Qt::endl;
         return f;
     }
-    f.ms = m.captured(1).toDouble();
-    f.peakKb = m.captured(2).toLong();
-    f.label = m.captured(3).trimmed();
+    f.ms = run.ms;
+    f.peakKb = run.peakKb;
+    f.inProcessMs = m.captured(1).toDouble();
+    f.label = m.captured(2).trimmed();
     return f;
 }
 
 // The program's statements through sqlite3 or psql with the program's
 // connection settings; with files, the paths go to rm.
-Figure runRaw(const Target &target, const QString &files, bool withFiles)
+Figure runRaw(const Target &target, bool withFiles)
 {
     const QString cutoff = QLatin1Char('\'') + kCutoff.toString(Qt::ISODate) + QLatin1Char('\'');
     const QString trim = target.postgres ? QStringLiteral("btrim") : QStringLiteral("trim");
-    const QString pathList = files + QStringLiteral(".paths");
+    // Both names are relative to the folder the client runs in. sqlite3 takes
+    // a dot command's arguments apart itself and drops their quotes and
+    // backslashes, so the rm command goes to the shell in a script of its own,
+    // the same script on both sides.
+    const QString pathList = QStringLiteral("raw-files.paths");
+    const QString rmScript = QStringLiteral("raw-files.sh");
+    QDir folder(target.folder);
+    if (withFiles) {
+        QFile sh(folder.filePath(rmScript));
+        if (!sh.open(QIODevice::WriteOnly)
+            || sh.write(QStringLiteral("xargs -d '\\n' rm -f -- < %1\n").arg(pathList).toUtf8()) < 0) {
+            out << "  the raw run failed: cannot write " << sh.fileName() << Qt::endl;
+            return {};
+        }
+    }
     QString script;
     if (target.postgres)
         script = QStringLiteral("SET statement_timeout = 100000;\nBEGIN;\nSELECT pg_advisory_xact_lock(1, 2);\n");
@@ -277,14 +420,14 @@ Figure runRaw(const Target &target, const QString &files, bool withFiles)
                                  "AND %1(FilePath, ' ') IN (SELECT %1(FilePath, ' ') FROM Tavelin WHERE DocDate < %2)) "
                                  "ORDER BY DocDate, IndexID;\n")
                       .arg(trim, cutoff);
-        script += target.postgres ? QStringLiteral("\\o\n\\! xargs -d '\\n' rm -f -- < %1\n").arg(pathList)
-                                  : QStringLiteral(".output stdout\n.shell xargs -d '\\n' rm -f -- < %1\n").arg(pathList);
+        script += (target.postgres ? QStringLiteral("\\o\n\\! sh %1\n") : QStringLiteral(".output stdout\n.shell sh %1\n"))
+                      .arg(rmScript);
     } else {
         script += QStringLiteral("SELECT Count(IndexID) FROM Tavelin WHERE DocDate < %1;\n").arg(cutoff);
     }
     script += QStringLiteral("DELETE FROM Tavelin WHERE DocDate < %1;\nCOMMIT;\n").arg(cutoff);
 
-    QStringList command = {QStringLiteral("-f"), QStringLiteral("maxrss=%M")};
+    QStringList command;
     if (target.postgres)
         command << QStringLiteral("psql") << QStringLiteral("-X") << QStringLiteral("-q") << QStringLiteral("-t")
                 << QStringLiteral("-A") << QStringLiteral("-v") << QStringLiteral("ON_ERROR_STOP=1")
@@ -292,22 +435,16 @@ Figure runRaw(const Target &target, const QString &files, bool withFiles)
                 << QStringLiteral("-U") << target.user << QStringLiteral("-d") << kPgWork;
     else
         command << QStringLiteral("sqlite3") << QStringLiteral("-batch") << target.settings(true).file;
+    const Timed run = runTimed(command, target.folder, script.toUtf8());
+    folder.remove(pathList);
+    folder.remove(rmScript);
+    if (!run.ok) {
+        out << "  the raw run failed: " << run.errors << Qt::endl;
+        return {};
+    }
     Figure f;
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("/usr/bin/time"), command);
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    p.waitForFinished(-1);
-    f.ms = double(t.nsecsElapsed()) / 1e6;
-    const QString err = QString::fromUtf8(p.readAllStandardError());
-    const auto rss = QRegularExpression(QStringLiteral("maxrss=(\\d+)")).match(err);
-    if (rss.hasMatch())
-        f.peakKb = rss.captured(1).toLong();
-    if (p.exitCode() != 0)
-        out << "  the raw run failed: " << err << Qt::endl;
-    QFile::remove(pathList);
+    f.ms = run.ms;
+    f.peakKb = run.peakKb;
     return f;
 }
 
@@ -380,14 +517,19 @@ int main(int argc, char **argv)
     }
     out << "Built " << records << " index records (" << records / 2 << " before " << kCutoff.toString(Qt::ISODate)
         << ") on " << (target.postgres ? "PostgreSQL" : "SQLite") << " in " << t.elapsed()
-        << " ms; each figure is a fresh process on a fresh copy." << Qt::endl;
+        << " ms." << Qt::endl
+        << "Each figure is a fresh process on a fresh copy synced to the disk; time: the whole process, start to"
+        << " exit, on both sides; peak: /usr/bin/time's %M." << Qt::endl;
 
     for (const bool withFiles : {false, true}) {
         out << Qt::endl
             << (withFiles ? "Purge with files (" : "Purge without files (") << records / 2 << " records"
-            << (withFiles ? QStringLiteral(", %1 files of 1 byte").arg(records / 2) : QString()) << "), " << runs
-            << " runs each:" << Qt::endl;
-        QList<double> program, raw;
+            << (withFiles ? QStringLiteral(", %1 files of 1 byte, %2 of them named by a kept record")
+                                .arg(records / 2)
+                                .arg(filesToKeep(records).size())
+                          : QString())
+            << "), " << runs << " runs each:" << Qt::endl;
+        QList<double> program, programInside, raw;
         Figure first, firstRaw;
         long peak = 0, peakRaw = 0;
         for (int run = 0; run < runs; ++run) {
@@ -396,13 +538,14 @@ int main(int argc, char **argv)
                 return 1;
             }
             const Figure f = runProgram(app.applicationFilePath(), target, withFiles);
-            if (f.ms < 0)
+            if (f.ms < 0 || (withFiles && !checkFiles(QStringLiteral("the program"), files, records)))
                 return 1;
             if (run == 0) {
                 first = f;
                 out << "  the window says: " << f.label << Qt::endl;
             } else {
                 program << f.ms;
+                programInside << f.inProcessMs;
             }
             peak = std::max(peak, f.peakKb);
 
@@ -410,18 +553,24 @@ int main(int argc, char **argv)
                 out << "  preparing the copy failed: " << error << Qt::endl;
                 return 1;
             }
-            const Figure r = runRaw(target, files, withFiles);
+            const Figure r = runRaw(target, withFiles);
+            if (r.ms < 0 || (withFiles && !checkFiles(QStringLiteral("the raw run"), files, records)))
+                return 1;
             if (run == 0)
                 firstRaw = r;
             else
                 raw << r.ms;
             peakRaw = std::max(peakRaw, r.peakKb);
         }
-        out << "  program (click on Proceed to the result text): first " << fmt(first.ms) << ", median of the rest "
+        if (withFiles)
+            out << "  after every run the files folder held exactly the files that kept records name" << Qt::endl;
+        out << "  program (whole process, start to exit): first " << fmt(first.ms) << ", median of the rest "
             << fmt(median(program)) << ", peak " << peak / 1024 << " MiB" << Qt::endl;
         out << "  raw (" << (target.postgres ? "psql" : "sqlite3") << (withFiles ? " and rm" : "")
-            << ", whole process): first " << fmt(firstRaw.ms) << ", median of the rest " << fmt(median(raw))
-            << ", peak " << peakRaw / 1024 << " MiB" << Qt::endl;
+            << ", whole process, start to exit): first " << fmt(firstRaw.ms) << ", median of the rest "
+            << fmt(median(raw)) << ", peak " << peakRaw / 1024 << " MiB" << Qt::endl;
+        out << "  (inside the program's process, from the click on Proceed to the result text: first "
+            << fmt(first.inProcessMs) << ", median of the rest " << fmt(median(programInside)) << ")" << Qt::endl;
     }
     QDir(files).removeRecursively();
     if (target.postgres)

@@ -22,9 +22,15 @@
 // Everything it creates (the database folder with its Backup folder, the
 // SQLite file, the settings file) is readable by its owner only.
 //
+// A database that already has the program's tables is refused, and nothing in
+// it changes, unless it has no identity yet (a database made by an older
+// version): then it gets its identity (see DatabaseIdentity), in a
+// transaction of its own, and nothing more is asked or changed.
+//
 // --print-file prints the SQLite file that the program opens, and nothing
 // when the settings name a PostgreSQL database; it makes nothing.
 #include "data/Connection.h"
+#include "data/DatabaseIdentity.h"
 #include "data/DbSettings.h"
 #include "data/GenMod.h"
 #include "data/Schema.h"
@@ -146,20 +152,44 @@ bool readSettings(const QCoreApplication &app, DbSettings *s, bool *printFile, Q
     return true;
 }
 
-// An existing database may be used only when it has none of the program's
-// tables yet and its server can hold them.
-bool checkExistingDatabase(DbConnection &connection, const DbSettings &s, QString *error)
+QString hasTablesRefusal() { return QStringLiteral("the database already has tables; nothing was changed"); }
+
+// An existing database may be used for a new start only when it has none of
+// the program's tables yet and its server can hold them. *hasTables tells
+// whether it has some of them; the caller then decides.
+bool checkExistingDatabase(DbConnection &connection, const DbSettings &s, bool *hasTables, QString *error)
 {
     if (!connection.open(s, error))
         return false;
-    bool has = false;
-    if (!Schema::hasTables(connection, &has, error))
+    if (!Schema::hasTables(connection, hasTables, error))
         return false;
-    if (has) {
-        *error = QStringLiteral("the database already has tables; nothing was changed");
+    return *hasTables || Schema::checkServer(connection, error);
+}
+
+// A database with all of the program's tables and no identity (made by an
+// older version) gets its identity in a transaction of its own; any other
+// database with tables is refused as it is.
+bool giveIdentity(const DbSettings &s, QString *error)
+{
+    DbConnection connection;
+    QString why;
+    if (!connection.open(s, &why, nullptr, DbConnection::Expect::ProgramTables)) {
+        *error = hasTablesRefusal() + QStringLiteral(": ") + why;
         return false;
     }
-    return Schema::checkServer(connection, error);
+    if (!connection.beginTrans(error))
+        return false;
+    QString identity;
+    bool ok = DatabaseIdentity::Read(connection, &identity, error);
+    if (ok && !identity.isEmpty()) {
+        *error = hasTablesRefusal();
+        ok = false;
+    }
+    if (!ok || !DatabaseIdentity::Create(connection, error) || !connection.commitTrans(error)) {
+        connection.rollbackTrans();
+        return false;
+    }
+    return true;
 }
 
 struct FirstUser
@@ -355,8 +385,18 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("no database password given"));
 
     auto connection = std::make_unique<DbConnection>();
-    if (!newFile && !checkExistingDatabase(*connection, s, &error))
+    bool hasTables = false;
+    if (!newFile && !checkExistingDatabase(*connection, s, &hasTables, &error))
         return fail(error);
+    if (hasTables) {
+        connection.reset();
+        if (!giveIdentity(s, &error))
+            return fail(error);
+        std::cerr << "The database already has its tables; it now has the identity that a purge's records know "
+                     "it by: "
+                  << describe(s).toStdString() << std::endl;
+        return 0;
+    }
 
     FirstUser user;
     if (!askFirstUser(&user, &error))

@@ -5,18 +5,32 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 
+#include <algorithm>
 #include <cerrno>
-#include <dirent.h>
+#include <cstring>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr int kListedFiles = 20;
 
 QString failure(const QByteArray &path, int code)
 {
     return DurableFiles::SystemError(QFile::decodeName(path), code);
 }
+
+QString failure(const QString &path, const QString &reason)
+{
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Only an absolute path names a file here: a relative one would be taken
+// from whatever folder the program was started in.
+bool isAbsolute(const QString &path) { return path.startsWith(QLatin1Char('/')); }
 
 // The name of the file a path names.
 QString fileName(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
@@ -34,11 +48,16 @@ QString folderOf(const QString &path)
 
 QByteArray asideName(const QString &path) { return QFile::encodeName(path + OldRecordFiles::asideEnding()); }
 
+qint64 modifiedNs(const struct stat &info) { return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec; }
+
 // The names (case folded) of the files that a path which cannot be examined
-// may name: its own, and the one its link points to, if it is a link.
+// may name: its own, and the one its link points to, if it is a link. A
+// relative path is not looked at.
 QStringList unexaminedNames(const QString &path)
 {
     QStringList names{foldedName(path)};
+    if (!isAbsolute(path))
+        return names;
     char target[4096];
     const ssize_t n = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
     if (n > 0)
@@ -46,23 +65,52 @@ QStringList unexaminedNames(const QString &path)
     return names;
 }
 
-std::function<void(PurgeSteps::Step, int)> g_stepHandler;
+// A folder as the plan records it.
+bool folderId(const QString &folder, PurgePlan::FolderId *id, int *code)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat info;
+    struct statfs fs;
+    if (::stat(name.constData(), &info) != 0 || ::statfs(name.constData(), &fs) != 0) {
+        *code = errno;
+        return false;
+    }
+    *id = {quint64(info.st_ino), quint64(fs.f_type)};
+    return true;
+}
 
 } // namespace
 
-namespace PurgeSteps {
-void setHandler(std::function<void(Step, int)> handler) { g_stepHandler = std::move(handler); }
-void Reached(Step step, int done)
+QString ListedFiles(const QStringList &lines)
 {
-    if (g_stepHandler)
-        g_stepHandler(step, done);
+    if (lines.size() <= kListedFiles)
+        return lines.join(QLatin1Char('\n'));
+    return QStringList(lines.mid(0, kListedFiles)).join(QLatin1Char('\n'))
+        + QStringLiteral("\nand %1 more").arg(lines.size() - kListedFiles);
 }
-} // namespace PurgeSteps
 
 QString OldRecordFiles::asideEnding() { return QStringLiteral(".tavelin-purged"); }
 
-void OldRecordFiles::Keep(const QString &keptPath)
+OldRecordFiles::OldRecordFiles(BetweenFiles between)
+    : m_between(std::move(between))
+    , m_seed(QHashSeed::globalSeed())
 {
+}
+
+void OldRecordFiles::Keep(qint32 indexId, const QString &keptPath)
+{
+    // Rows come in key order; one out of order is put in its place.
+    const std::pair<qint32, size_t> record{indexId, qHash(keptPath, m_seed)};
+    if (m_keptRecords.empty() || m_keptRecords.back().first < indexId)
+        m_keptRecords.push_back(record);
+    else
+        m_keptRecords.insert(std::lower_bound(m_keptRecords.begin(), m_keptRecords.end(), record), record);
+    if (keptPath.isEmpty())
+        return;
+    if (!isAbsolute(keptPath)) {
+        m_unexaminedNames.insert(foldedName(keptPath));
+        return;
+    }
     const FileIdentity::Identity id = FileIdentity::Of(keptPath);
     if (id.exists()) {
         m_keptFiles.insert(id.key());
@@ -70,6 +118,12 @@ void OldRecordFiles::Keep(const QString &keptPath)
         for (const QString &name : unexaminedNames(keptPath))
             m_unexaminedNames.insert(name);
     }
+}
+
+bool OldRecordFiles::WasKept(qint32 indexId, const QString &path) const
+{
+    const auto it = std::lower_bound(m_keptRecords.begin(), m_keptRecords.end(), std::pair<qint32, size_t>{indexId, 0});
+    return it != m_keptRecords.end() && it->first == indexId && it->second == qHash(path, m_seed);
 }
 
 bool OldRecordFiles::isKept(const QString &path, const FileIdentity::Identity &id) const
@@ -81,6 +135,7 @@ bool OldRecordFiles::isKept(const QString &path, const FileIdentity::Identity &i
 bool OldRecordFiles::Plan(const QList<qint32> &indexIds, const QStringList &oldPaths, QString *error)
 {
     m_plan.files.clear();
+    m_plan.folders.clear();
     m_moved.clear();
     // One file is one name in one folder, however the path spells the
     // folder. Two paths name one such entry only when they reach the same
@@ -88,14 +143,17 @@ bool OldRecordFiles::Plan(const QList<qint32> &indexIds, const QStringList &oldP
     // entries), so that the folders' identities are looked up on that rare
     // occasion alone.
     QMultiHash<std::pair<quint64, quint64>, size_t> byFile;
+    QHash<QString, quint32> folders;
     const auto folderKey = [](const QString &path, std::pair<quint64, quint64> *key) {
         const FileIdentity::Identity folder = FileIdentity::Of(folderOf(path));
         *key = folder.key();
         return folder.exists();
     };
     for (qsizetype i = 0; i < oldPaths.size(); ++i) {
+        if (!between(error))
+            return false;
         const QString &path = oldPaths[i];
-        if (path.isEmpty())
+        if (path.isEmpty() || !isAbsolute(path))
             continue;
         // What is moved is the name itself: a link, not the file it points
         // to. For anything but a link that is the file a kept path may name.
@@ -135,29 +193,67 @@ bool OldRecordFiles::Plan(const QList<qint32> &indexIds, const QStringList &oldP
         }
         if (same)
             continue;
+        // The folder as it is now: a file later missing from it is known to
+        // be gone only while the folder is still this one.
+        const QString folder = folderOf(path);
+        auto known = folders.constFind(folder);
+        if (known == folders.constEnd()) {
+            PurgePlan::FolderId folderIdentity;
+            int code = 0;
+            if (!folderId(folder, &folderIdentity, &code)) {
+                *error = failure(QFile::encodeName(folder), code);
+                return false;
+            }
+            known = folders.insert(folder, quint32(m_plan.folders.size()));
+            m_plan.folders.push_back(folderIdentity);
+        }
         byFile.insert(file, m_plan.files.size());
-        m_plan.files.push_back({path, file.first, file.second, {indexIds.value(i)}});
+        PurgePlan::File entry;
+        entry.path = path;
+        entry.inode = quint64(self.st_ino);
+        entry.size = qint64(self.st_size);
+        entry.modifiedNs = modifiedNs(self);
+        entry.folder = *known;
+        entry.indexIds = {indexIds.value(i)};
+        m_plan.files.push_back(std::move(entry));
     }
     return true;
 }
 
-bool OldRecordFiles::WritePlan(const DbSettings &settings, const QDate &cutoff, QString *error)
+bool OldRecordFiles::WritePlan(const PurgePlan::Database &database, const QDate &cutoff, QString *error)
 {
     if (m_plan.files.empty())
         return true;
     m_plan.cutoff = cutoff;
-    m_plan.database = PurgePlan::DatabaseOf(settings, error);
-    if (!m_plan.database.isValid() || !m_plan.Write(error))
+    m_plan.database = database;
+    if (!m_plan.Write(error))
         return false;
     m_planFile = PurgePlan::FileFor(m_plan.database);
     PurgeSteps::Reached(PurgeSteps::Step::PlanWritten);
     return true;
 }
 
-bool OldRecordFiles::MoveAside(QString *error)
+bool OldRecordFiles::MoveAside(Trouble *trouble)
 {
     m_moved.reserve(m_plan.files.size());
+    const auto stop = [this, trouble](const QString &reason, bool lockLost) {
+        trouble->reason = reason;
+        trouble->lockLost = lockLost;
+        if (!lockLost) {
+            Trouble back;
+            PutBack(&back);
+            trouble->lockLost = back.lockLost;
+            trouble->leftAside = back.leftAside;
+        } else {
+            for (const int i : m_moved)
+                trouble->leftAside << QDir::toNativeSeparators(m_plan.files[size_t(i)].path + asideEnding());
+        }
+        return false;
+    };
     for (int i = 0; i < int(m_plan.files.size()); ++i) {
+        QString error;
+        if (!between(&error))
+            return stop(error, true);
         const QByteArray name = QFile::encodeName(m_plan.files[size_t(i)].path);
         int code = DurableFiles::RenameWithoutReplacing(name, asideName(m_plan.files[size_t(i)].path));
         if (code == 0) {
@@ -166,20 +262,12 @@ bool OldRecordFiles::MoveAside(QString *error)
         } else if (code == ENOENT || code == ENOTDIR) {
             code = 0;
         }
-        if (code != 0) {
-            *error = failure(name, code);
-            QString left;
-            if (!PutBack(&left))
-                *error += QLatin1Char('\n') + left;
-            return false;
-        }
+        if (code != 0)
+            return stop(failure(name, code), false);
     }
-    if (!syncFolders(error)) {
-        QString left;
-        if (!PutBack(&left))
-            *error += QLatin1Char('\n') + left;
-        return false;
-    }
+    QString error;
+    if (!syncFolders(&error))
+        return stop(error, false);
     return true;
 }
 
@@ -197,61 +285,63 @@ bool OldRecordFiles::syncFolders(QString *error) const
     return true;
 }
 
-bool OldRecordFiles::finish(QStringList failures, QString *error)
+bool OldRecordFiles::PutBack(Trouble *trouble)
 {
-    QString problem;
-    if (failures.isEmpty() && !syncFolders(&problem))
-        failures << problem;
-    m_moved.clear();
-    if (failures.isEmpty() && !m_planFile.isEmpty()) {
-        if (PurgePlan::Remove(m_planFile, &problem))
-            m_planFile.clear();
-        else
-            failures << problem;
-    }
-    *error = failures.join(QLatin1Char('\n'));
-    return failures.isEmpty();
-}
-
-bool OldRecordFiles::PutBack(QString *error)
-{
-    QStringList failures;
     // Last moved first: the path of an earlier one is then free again.
-    for (auto it = m_moved.rbegin(); it != m_moved.rend(); ++it) {
-        const QString &path = m_plan.files[size_t(*it)].path;
+    while (!m_moved.empty()) {
+        QString error;
+        if (!between(&error)) {
+            trouble->reason = error;
+            trouble->lockLost = true;
+            break;
+        }
+        const QString &path = m_plan.files[size_t(m_moved.back())].path;
         const QByteArray aside = asideName(path);
         if (const int code = DurableFiles::RenameWithoutReplacing(aside, QFile::encodeName(path)))
-            failures << failure(aside, code);
+            trouble->leftAside.prepend(failure(aside, code));
+        m_moved.pop_back();
     }
-    return finish(failures, error);
-}
-
-bool OldRecordFiles::DeleteMoved(QString *error)
-{
-    QStringList failures;
-    int done = 0;
-    for (const int i : m_moved) {
-        const QByteArray aside = asideName(m_plan.files[size_t(i)].path);
-        if (::unlink(aside.constData()) != 0 && errno != ENOENT)
-            failures << failure(aside, errno);
-        else
-            PurgeSteps::Reached(PurgeSteps::Step::Deleted, ++done);
+    if (trouble->lockLost) {
+        for (const int i : m_moved)
+            trouble->leftAside << QDir::toNativeSeparators(m_plan.files[size_t(i)].path + asideEnding());
+        m_moved.clear();
+        return false;
     }
-    return finish(failures, error);
+    if (!trouble->leftAside.isEmpty())
+        return false;
+    // Back on the disk before the plan goes.
+    QString error;
+    if (!syncFolders(&error) || (!m_planFile.isEmpty() && !PurgePlan::Remove(m_planFile, m_plan.stamp, &error))) {
+        trouble->leftAside << error;
+        return false;
+    }
+    m_planFile.clear();
+    return true;
 }
 
 // ---- settling a plan
 
-PlanSettlement::PlanSettlement(const PurgePlan &plan)
+PlanSettlement::PlanSettlement(const PurgePlan &plan, PurgeSteps::Step step)
     : m_plan(plan)
+    , m_step(step)
     , m_keep(plan.files.size(), false)
 {
-    for (int i = 0; i < int(plan.files.size()); ++i) {
-        const PurgePlan::File &file = plan.files[size_t(i)];
+}
+
+void PlanSettlement::makeIndexes()
+{
+    // Made for the first record that is looked at: a purge deciding its own
+    // files after saves of nobody else looks at none.
+    m_indexesMade = true;
+    for (int i = 0; i < int(m_plan.files.size()); ++i) {
+        const PurgePlan::File &file = m_plan.files[size_t(i)];
         for (const qint32 id : file.indexIds)
             m_planIds.insert(id);
         m_byPath.insert(file.path, i);
-        m_byIdentity.insert({file.device, file.inode}, i);
+        if (m_plan.isFirstVersion())
+            m_byIdentity.insert({file.device, file.inode}, i);
+        else
+            m_byInode[file.inode] << i;
         m_byName[fileName(file.path)] << i;
         m_byFoldedName[foldedName(file.path)] << i;
     }
@@ -259,17 +349,29 @@ PlanSettlement::PlanSettlement(const PurgePlan &plan)
 
 void PlanSettlement::Record(qint32 indexId, const QString &path)
 {
+    // A record seen before, with the same path, neither is one of the plan's
+    // nor names one of its files.
+    if (m_seen && m_seen(indexId, path))
+        return;
+    if (!m_indexesMade)
+        makeIndexes();
     if (m_planIds.contains(indexId))
         m_presentIds.insert(indexId);
-    if (!path.isEmpty())
-        markNamed(path);
+    if (path.isEmpty())
+        return;
+    if (const auto it = m_byPath.constFind(path); it != m_byPath.constEnd()) {
+        m_keep[size_t(*it)] = true;
+        return;
+    }
+    markNamed(path);
 }
 
 int PlanSettlement::entryOfResolved(const QString &resolved)
 {
     if (!m_resolvedMade) {
         for (int i = 0; i < int(m_plan.files.size()); ++i)
-            m_byResolved.insert(FileIdentity::Resolved(m_plan.files[size_t(i)].path), i);
+            if (isAbsolute(m_plan.files[size_t(i)].path))
+                m_byResolved.insert(FileIdentity::Resolved(m_plan.files[size_t(i)].path), i);
         m_resolvedMade = true;
     }
     return m_byResolved.value(resolved, -1);
@@ -277,23 +379,36 @@ int PlanSettlement::entryOfResolved(const QString &resolved)
 
 void PlanSettlement::markNamed(const QString &path)
 {
-    if (const auto it = m_byPath.constFind(path); it != m_byPath.constEnd()) {
-        m_keep[size_t(*it)] = true;
+    const auto keepNamed = [this](const QStringList &names) {
+        for (const QString &name : names)
+            for (const int i : m_byFoldedName.value(name))
+                m_keep[size_t(i)] = true;
+    };
+    // It cannot be told which file a relative path names: the files of its
+    // name stay.
+    if (!isAbsolute(path)) {
+        keepNamed({foldedName(path)});
         return;
     }
     const FileIdentity::Identity id = FileIdentity::Of(path);
     if (id.exists()) {
         // A link to a file set aside, or another name of it.
-        if (const auto it = m_byIdentity.constFind(id.key()); it != m_byIdentity.constEnd())
-            m_keep[size_t(*it)] = true;
+        if (m_plan.isFirstVersion()) {
+            if (const auto it = m_byIdentity.constFind(id.key()); it != m_byIdentity.constEnd())
+                m_keep[size_t(*it)] = true;
+            return;
+        }
+        for (const int i : m_byInode.value(id.inode)) {
+            const PurgePlan::File &file = m_plan.files[size_t(i)];
+            if (file.size == id.size && file.modifiedNs == id.modifiedNs)
+                m_keep[size_t(i)] = true;
+        }
         return;
     }
     if (id.state == FileIdentity::Identity::State::Unknown) {
         // It cannot be told which file it names: the files of its name, and
         // of the name its link points to, stay.
-        for (const QString &name : unexaminedNames(path))
-            for (const int i : m_byFoldedName.value(name))
-                m_keep[size_t(i)] = true;
+        keepNamed(unexaminedNames(path));
         return;
     }
     // Missing: the path of a file set aside, spelt otherwise, or a link to
@@ -306,39 +421,87 @@ void PlanSettlement::markNamed(const QString &path)
         m_keep[size_t(i)] = true;
 }
 
-QStringList PlanSettlement::Settle()
+bool PlanSettlement::folderIsTheSame(const PurgePlan::File &file, QString *why)
 {
-    QStringList unsettled;
+    // A folder that cannot be read, or another folder in its place (the
+    // empty folder a share is mounted on), may not hold what it held.
+    const QString folder = folderOf(file.path);
+    auto now = m_folders.constFind(folder);
+    if (now == m_folders.constEnd()) {
+        FolderNow look;
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat info;
+        struct statfs fs;
+        if (::stat(name.constData(), &info) != 0 || ::statfs(name.constData(), &fs) != 0)
+            look.error = errno;
+        else
+            look = {0, quint64(info.st_dev), {quint64(info.st_ino), quint64(fs.f_type)}};
+        now = m_folders.insert(folder, look);
+    }
+    if (now->error != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(now->error));
+        return false;
+    }
+    const bool same = m_plan.isFirstVersion()
+        ? now->device == file.device
+        : now->id.inode == m_plan.folders[file.folder].inode
+            && now->id.fileSystem == m_plan.folders[file.folder].fileSystem;
+    if (!same)
+        *why = QStringLiteral("its folder is not the one it was set aside in (a share that is not mounted?)");
+    return same;
+}
+
+PlanSettlement::Result PlanSettlement::Settle(const BetweenFiles &between, const FilesDone &progress)
+{
+    Result result;
     QSet<QString> touchedFolders;
+    const int total = int(m_plan.files.size());
     int done = 0;
+    const auto settled = [&] {
+        ++done;
+        PurgeSteps::Reached(m_step, done);
+    };
     // Last set aside first, as a purge puts its files back.
-    for (int i = int(m_plan.files.size()) - 1; i >= 0; --i) {
+    for (int i = total - 1; i >= 0; --i) {
+        if (progress)
+            progress(total - 1 - i, total);
+        QString error;
+        if (between && !between(&error)) {
+            result.stopped = error;
+            break;
+        }
         const PurgePlan::File &file = m_plan.files[size_t(i)];
+        if (!isAbsolute(file.path)) {
+            result.unsettled << failure(file.path, QStringLiteral("not an absolute path; no file of it is touched"));
+            continue;
+        }
         const QByteArray path = QFile::encodeName(file.path);
         const QByteArray aside = asideName(file.path);
         struct stat info;
         if (::lstat(aside.constData(), &info) != 0) {
             const int code = errno;
             if (code != ENOENT && code != ENOTDIR) {
-                unsettled << failure(aside, code);
+                result.unsettled << failure(aside, code);
                 continue;
             }
             // Gone (put back, deleted, or removed by somebody): settled,
-            // when the folder can be read; a folder that cannot (a share not
-            // mounted) may still hold it.
-            const QString folder = folderOf(file.path);
-            DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-            if (!dir) {
-                unsettled << failure(path, errno);
+            // when its folder is still the one it was set aside in.
+            QString why;
+            if (!folderIsTheSame(file, &why)) {
+                result.unsettled << failure(file.path, why);
                 continue;
             }
-            ::closedir(dir);
-            PurgeSteps::Reached(PurgeSteps::Step::Settled, ++done);
+            settled();
             continue;
         }
-        // Something else under that name is not ours to touch; ours is gone.
-        if (quint64(info.st_dev) != file.device || quint64(info.st_ino) != file.inode) {
-            PurgeSteps::Reached(PurgeSteps::Step::Settled, ++done);
+        // Something else under that name is not ours to touch.
+        const bool ours = m_plan.isFirstVersion()
+            ? quint64(info.st_dev) == file.device && quint64(info.st_ino) == file.inode
+            : quint64(info.st_ino) == file.inode && qint64(info.st_size) == file.size
+                && modifiedNs(info) == file.modifiedNs;
+        if (!ours) {
+            result.unsettled << failure(QFile::decodeName(aside),
+                                        QStringLiteral("another file than the one set aside has this name"));
             continue;
         }
         bool keep = m_keep[size_t(i)];
@@ -346,21 +509,23 @@ QStringList PlanSettlement::Settle()
             keep = m_presentIds.contains(file.indexIds[j]);
         if (keep) {
             if (const int code = DurableFiles::RenameWithoutReplacing(aside, path)) {
-                unsettled << failure(path, code);
+                result.unsettled << failure(path, code);
                 continue;
             }
         } else if (::unlink(aside.constData()) != 0 && errno != ENOENT) {
-            unsettled << failure(aside, errno);
+            result.unsettled << failure(aside, errno);
             continue;
         }
         touchedFolders.insert(folderOf(file.path));
-        PurgeSteps::Reached(PurgeSteps::Step::Settled, ++done);
+        settled();
     }
+    if (progress && result.stopped.isEmpty())
+        progress(total, total);
     // What was put back or deleted is on the disk before the plan goes.
     for (const QString &folder : touchedFolders) {
         QString error;
         if (!DurableFiles::Sync(folder, true, &error))
-            unsettled << error;
+            result.unsettled << error;
     }
-    return unsettled;
+    return result;
 }

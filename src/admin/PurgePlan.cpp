@@ -1,5 +1,6 @@
 #include "admin/PurgePlan.h"
 
+#include "admin/PurgeSteps.h"
 #include "platform/DurableFiles.h"
 #include "platform/Environment.h"
 
@@ -17,19 +18,43 @@ namespace {
 
 // A plan file: the magic line, the version, the content, then the SHA-256
 // of everything before it. A file cut short or changed fails the sum.
+//   version 1: key, name, cut-off, files (path, device, inode, IndexIDs)
+//   version 2: identity, key, path, name, cut-off, folders (inode, file
+//              system), files (path, inode, size, modified, folder, IndexIDs)
 const QByteArray kMagic = QByteArrayLiteral("Tavelin purge plan\n");
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2;
 constexpr int kSumSize = 32;
 constexpr auto kStreamVersion = QDataStream::Qt_6_0;
 const QString kEnding = QStringLiteral(".plan");
+const QString kWorkEnding = QStringLiteral(".plan.partial");
 
 QByteArray checksum(QByteArrayView data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256); }
 
+PurgePlan::Stamp stampOf(const struct stat &info)
+{
+    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+bool isSqliteKey(const QString &key) { return key.startsWith(QLatin1String("sqlite\n")); }
+
 } // namespace
 
-PurgePlan::Database PurgePlan::DatabaseOf(const DbSettings &settings, QString *error)
+bool PurgePlan::Database::isOf(const Database &current) const
+{
+    if (isSqliteKey(key) != isSqliteKey(current.key))
+        return false;
+    // The identity tells, where both have one: the same database however it
+    // is reached, and after a restore from its own copy.
+    if (!identity.isEmpty() && !current.identity.isEmpty())
+        return identity == current.identity;
+    return key == current.key || (!path.isEmpty() && path == current.path);
+}
+
+PurgePlan::Database PurgePlan::DatabaseOf(const DbSettings &settings, const QString &identity, QString *error)
 {
     Database db;
+    db.identity = identity;
     if (settings.isPostgres()) {
         db.key = QStringLiteral("postgresql\n%1\n%2\n%3").arg(settings.host).arg(settings.port).arg(settings.name);
         db.name = QStringLiteral("%1 (%2:%3)").arg(settings.name, settings.host).arg(settings.port);
@@ -42,6 +67,7 @@ PurgePlan::Database PurgePlan::DatabaseOf(const DbSettings &settings, QString *e
         return db;
     }
     db.key = QStringLiteral("sqlite\n%1\n%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+    db.path = QFileInfo(file).canonicalFilePath();
     db.name = QDir::toNativeSeparators(file);
     return db;
 }
@@ -50,34 +76,45 @@ QString PurgePlan::Folder() { return QDir(Env::dataFolder()).filePath(QStringLit
 
 QString PurgePlan::FileFor(const Database &database)
 {
-    const QByteArray hash = QCryptographicHash::hash(database.key.toUtf8(), QCryptographicHash::Sha256);
+    const QString name = database.identity.isEmpty() ? database.key : database.identity;
+    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256);
     return QDir(Folder()).filePath(QString::fromLatin1(hash.left(16).toHex()) + kEnding);
 }
 
-QStringList PurgePlan::List(QString *error)
+QString PurgePlan::WorkFileOf(const QString &planFile) { return planFile + QStringLiteral(".partial"); }
+
+bool PurgePlan::List(QStringList *plans, QStringList *workFiles, QString *error)
 {
-    QStringList files;
+    plans->clear();
+    workFiles->clear();
     const QString folder = Folder();
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
-        if (errno != ENOENT)
-            *error = DurableFiles::SystemError(folder, errno);
-        return files;
+        if (errno == ENOENT)
+            return true;
+        *error = DurableFiles::SystemError(folder, errno);
+        return false;
     }
     errno = 0;
     while (const dirent *entry = ::readdir(dir)) {
         const QString name = QFile::decodeName(entry->d_name);
         if (name.endsWith(kEnding) && name.size() > kEnding.size())
-            files << QDir(folder).filePath(name);
+            *plans << QDir(folder).filePath(name);
+        else if (name.endsWith(kWorkEnding) && name.size() > kWorkEnding.size())
+            *workFiles << QDir(folder).filePath(name);
     }
-    if (errno != 0)
-        *error = DurableFiles::SystemError(folder, errno);
+    const int code = errno;
     ::closedir(dir);
-    files.sort();
-    return files;
+    if (code != 0) {
+        *error = DurableFiles::SystemError(folder, code);
+        return false;
+    }
+    plans->sort();
+    workFiles->sort();
+    return true;
 }
 
-bool PurgePlan::Write(QString *error) const
+bool PurgePlan::Write(QString *error)
 {
     // The folder is owner-only, like the rest of the data folder; a new
     // folder's entry goes to the disk too.
@@ -93,13 +130,15 @@ bool PurgePlan::Write(QString *error) const
 
     // Written in pieces, the sum taken as they go: a plan of many files is
     // never held twice in memory.
-    DurableFiles::WholeFile file(FileFor(database));
+    const QString path = FileFor(database);
+    DurableFiles::WholeFile file(path);
     if (!file.open(error))
         return false;
     QCryptographicHash sum(QCryptographicHash::Sha256);
     QByteArray piece;
     QDataStream out(&piece, QIODevice::WriteOnly);
     out.setVersion(kStreamVersion);
+    int pieces = 0;
     const auto put = [&](bool last) {
         if (!last && piece.size() < 256 * 1024)
             return true;
@@ -107,22 +146,36 @@ bool PurgePlan::Write(QString *error) const
         const bool written = file.write(piece, error);
         out.device()->seek(0);
         piece.truncate(0);
+        if (written)
+            PurgeSteps::Reached(PurgeSteps::Step::PlanPiece, ++pieces);
         return written;
     };
     out.writeRawData(kMagic.constData(), int(kMagic.size()));
-    out << kVersion << database.key.toUtf8() << database.name.toUtf8() << qint64(cutoff.toJulianDay())
-        << quint64(files.size());
+    out << kVersion << database.identity.toUtf8() << database.key.toUtf8() << database.path.toUtf8()
+        << database.name.toUtf8() << qint64(cutoff.toJulianDay()) << quint32(folders.size());
+    for (const FolderId &f : folders)
+        out << f.inode << f.fileSystem;
+    out << quint64(files.size());
     for (const File &f : files) {
-        out << f.path.toUtf8() << f.device << f.inode << quint32(f.indexIds.size());
+        out << f.path.toUtf8() << f.inode << f.size << f.modifiedNs << f.folder << quint32(f.indexIds.size());
         for (const qint32 id : f.indexIds)
             out << id;
         if (!put(false))
             return false;
     }
-    return put(true) && file.write(sum.result(), error) && file.commit(error);
+    if (!put(true) || !file.write(sum.result(), error) || !file.commit(error))
+        return false;
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        *error = DurableFiles::SystemError(path, errno);
+        return false;
+    }
+    version = kVersion;
+    stamp = stampOf(info);
+    return true;
 }
 
-PurgePlan::ReadResult PurgePlan::Read(const QString &file, PurgePlan *plan, QString *error)
+PurgePlan::ReadResult PurgePlan::Read(const QString &file, PurgePlan *plan, QString *error, Part part)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly)) {
@@ -131,11 +184,19 @@ PurgePlan::ReadResult PurgePlan::Read(const QString &file, PurgePlan *plan, QStr
         *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), in.errorString());
         return ReadResult::Unreadable;
     }
-    const QByteArray data = in.readAll();
+    struct stat info;
+    if (::fstat(in.handle(), &info) != 0) {
+        *error = DurableFiles::SystemError(file, errno);
+        return ReadResult::Unreadable;
+    }
+    // The header fits in the first bytes; the whole file is checked against
+    // its sum.
+    const QByteArray data = part == Part::Header ? in.read(64 * 1024) : in.readAll();
     const auto unreadable = [&](const QString &reason) {
         *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), reason);
         return ReadResult::Unreadable;
     };
+    const QString damaged = QStringLiteral("cut short or damaged");
     if (in.error() != QFileDevice::NoError)
         return unreadable(in.errorString());
     if (!data.startsWith(kMagic))
@@ -144,36 +205,65 @@ PurgePlan::ReadResult PurgePlan::Read(const QString &file, PurgePlan *plan, QStr
     QDataStream stream(data);
     stream.setVersion(kStreamVersion);
     stream.skipRawData(int(kMagic.size()));
-    quint32 version = 0;
-    stream >> version;
+    PurgePlan read;
+    stream >> read.version;
     if (stream.status() != QDataStream::Ok)
         return unreadable(QStringLiteral("cut short"));
-    if (version != kVersion)
-        return unreadable(QStringLiteral("a plan of version %1, which this program does not know").arg(version));
-    if (data.size() < kMagic.size() + kSumSize
-        || checksum(QByteArrayView(data).first(data.size() - kSumSize)) != QByteArrayView(data).last(kSumSize))
-        return unreadable(QStringLiteral("cut short or damaged"));
+    if (read.version != 1 && read.version != kVersion)
+        return unreadable(
+            QStringLiteral("a plan of version %1, which this program does not know").arg(read.version));
+    if (part == Part::Whole
+        && (data.size() < kMagic.size() + kSumSize
+            || checksum(QByteArrayView(data).first(data.size() - kSumSize)) != QByteArrayView(data).last(kSumSize)))
+        return unreadable(damaged);
 
-    PurgePlan read;
-    QByteArray key, name;
+    QByteArray identity, key, path, name;
     qint64 day = 0;
-    quint64 count = 0;
-    stream >> key >> name >> day >> count;
-    read.database.key = QString::fromUtf8(key);
-    read.database.name = QString::fromUtf8(name);
+    if (read.version == 1)
+        stream >> key >> name >> day;
+    else
+        stream >> identity >> key >> path >> name >> day;
+    read.database = {QString::fromUtf8(identity), QString::fromUtf8(key), QString::fromUtf8(path),
+                     QString::fromUtf8(name)};
+    // A plan of the first version named a SQLite file by its absolute path.
+    if (read.version == 1 && isSqliteKey(read.database.key))
+        read.database.path = QFileInfo(read.database.name).canonicalFilePath();
     read.cutoff = QDate::fromJulianDay(day);
-    // Each file takes at least 24 bytes: a count larger than the data is damage.
+    read.stamp = stampOf(info);
+    if (stream.status() != QDataStream::Ok)
+        return unreadable(damaged);
+    if (part == Part::Header) {
+        *plan = std::move(read);
+        return ReadResult::Read;
+    }
+
+    // A count larger than the data could hold is damage: each folder takes
+    // 16 bytes, each file at least 24 (first version) or 36.
+    if (read.version != 1) {
+        quint32 folders = 0;
+        stream >> folders;
+        if (stream.status() != QDataStream::Ok || folders > quint64(data.size()) / 16)
+            return unreadable(damaged);
+        read.folders.resize(folders);
+        for (FolderId &f : read.folders)
+            stream >> f.inode >> f.fileSystem;
+    }
+    quint64 count = 0;
+    stream >> count;
     if (stream.status() != QDataStream::Ok || count > quint64(data.size()) / 24)
-        return unreadable(QStringLiteral("cut short or damaged"));
+        return unreadable(damaged);
     read.files.reserve(size_t(count));
     for (quint64 i = 0; i < count && stream.status() == QDataStream::Ok; ++i) {
         File f;
-        QByteArray path;
+        QByteArray filePath;
         quint32 ids = 0;
-        stream >> path >> f.device >> f.inode >> ids;
-        if (ids > quint32(data.size()) / 4)
-            return unreadable(QStringLiteral("cut short or damaged"));
-        f.path = QString::fromUtf8(path);
+        if (read.version == 1)
+            stream >> filePath >> f.device >> f.inode >> ids;
+        else
+            stream >> filePath >> f.inode >> f.size >> f.modifiedNs >> f.folder >> ids;
+        if (ids > quint32(data.size()) / 4 || (read.version != 1 && f.folder >= read.folders.size()))
+            return unreadable(damaged);
+        f.path = QString::fromUtf8(filePath);
         f.indexIds.reserve(qsizetype(ids));
         for (quint32 j = 0; j < ids; ++j) {
             qint32 id = 0;
@@ -183,9 +273,22 @@ PurgePlan::ReadResult PurgePlan::Read(const QString &file, PurgePlan *plan, QStr
         read.files.push_back(std::move(f));
     }
     if (stream.status() != QDataStream::Ok || stream.device()->pos() != data.size() - kSumSize)
-        return unreadable(QStringLiteral("cut short or damaged"));
+        return unreadable(damaged);
     *plan = std::move(read);
     return ReadResult::Read;
 }
 
-bool PurgePlan::Remove(const QString &file, QString *error) { return DurableFiles::Remove(file, error); }
+bool PurgePlan::Remove(const QString &file, const Stamp &stamp, QString *error)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(file).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return true;
+        *error = DurableFiles::SystemError(file, errno);
+        return false;
+    }
+    // A plan written there since is another purge's: it stays.
+    if (!(stampOf(info) == stamp))
+        return true;
+    return DurableFiles::Remove(file, error);
+}

@@ -3,9 +3,11 @@
 
 #include "admin/InterruptedPurge.h"
 #include "admin/OldRecordFiles.h"
+#include "admin/PurgeSteps.h"
 
 #include "app/ChildWindow.h"
 #include "data/Connection.h"
+#include "data/DatabaseIdentity.h"
 #include "data/FieldCaptions.h"
 #include "data/GenMod.h"
 #include "data/OldRecords.h"
@@ -243,67 +245,149 @@ void frmSettings::cmdDelete_Click()
                        + QStringLiteral("All records before ") + CutoffText(cutoff)
                        + QStringLiteral(" will be deleted.")))
         return;
+    // Never the result of an earlier purge while this one runs.
+    ui->lblProcess->setText(QStringLiteral("Processing"));
     ui->lblProcess->show();
-    if (!OpenConnection())
+    const QString noneDeleted = QStringLiteral("No records were deleted.");
+    if (!OpenConnection()) {
+        ui->lblProcess->setText(noneDeleted);
         return;
+    }
     // A purge of this database that did not finish is settled first; while
     // it cannot be, no purge begins.
     if (!InterruptedPurge::Settle(InterruptedPurge::When::BeforePurge)) {
         CloseConnection();
+        ui->lblProcess->setText(noneDeleted);
         return;
     }
 
-    int count = 0;
-    QString error, leftAside;
-    if (!PurgeOldRecords(cutoff, ui->chkFiles->isChecked(), &count, &error, &leftAside)) {
+    const PurgeResult result = PurgeOldRecords(cutoff, ui->chkFiles->isChecked());
+    if (gConnection->inTransaction())
         gConnection->rollbackTrans();
-        CloseConnection();
-        Msg::critical(error);
-        return;
-    }
-    ui->lblProcess->setText(QStringLiteral("Processed ") + QString::number(count) + QStringLiteral(" records."));
     CloseConnection();
-    // The records are gone; a file moved aside that could not be deleted
-    // stays under its name of the program's own.
-    if (!leftAside.isEmpty())
-        Msg::critical(leftAside);
+    ui->lblProcess->setText(result.deleted
+                                ? QStringLiteral("Processed ") + QString::number(result.count) + QStringLiteral(" records.")
+                                : noneDeleted);
+    if (!result.message.isEmpty())
+        Msg::critical(result.message);
 }
 
-bool frmSettings::PurgeOldRecords(const QDate &cutoff, bool withFiles, int *count, QString *error,
-                                  QString *leftAside)
+frmSettings::PurgeResult frmSettings::PurgeOldRecords(const QDate &cutoff, bool withFiles)
 {
-    if (!OldRecords::Begin(error))
-        return false;
+    PurgeResult result;
+    QString error;
+    // The database's identity is committed before a plan names it.
+    PurgePlan::Database database;
+    if (withFiles) {
+        QString identity;
+        if (DatabaseIdentity::Ensure(*gConnection, &identity, &error))
+            database = PurgePlan::DatabaseOf(DbSettings::load(), identity, &error);
+        if (!database.isValid()) {
+            result.message = QStringLiteral("The purge stopped: no record was deleted, and every file is in its "
+                                            "place.\n")
+                + error;
+            return result;
+        }
+    }
+    if (!OldRecords::Begin(&error)) {
+        result.message = error;
+        return result;
+    }
     const QString progress = QStringLiteral("Please wait. Processing %1 records....");
     if (!withFiles) {
-        *count = OldRecords::Count(cutoff);
-        ShowProgress(progress.arg(*count));
-        return OldRecords::Delete(cutoff, error) && gConnection->commitTrans(error);
+        result.count = OldRecords::Count(cutoff);
+        ShowProgress(progress.arg(result.count));
+        result.deleted = OldRecords::Delete(cutoff, &error) && gConnection->commitTrans(&error);
+        if (!result.deleted)
+            result.message = error;
+        return result;
     }
     QList<qint32> indexIds;
     QStringList paths;
-    if (!OldRecords::ReadOld(cutoff, &indexIds, &paths, error))
-        return false;
-    *count = int(paths.size());
-    ShowProgress(progress.arg(*count));
+    if (!OldRecords::ReadOld(cutoff, &indexIds, &paths, &error)) {
+        result.message = error;
+        return result;
+    }
+    result.count = int(paths.size());
+    ShowProgress(progress.arg(result.count));
+
     // A file that a kept record still names stays; a file that is already
     // gone (or goes for an earlier record) counts as deleted. The files go
     // only once the rows' deletion has committed; until then they are set
     // aside, and the plan of what is set aside is on the disk before the
-    // first file moves.
-    OldRecordFiles files;
-    if (!OldRecords::ReadKeptPaths(cutoff, [&files](const QString &path) { files.Keep(path); }, error)
-        || !files.Plan(indexIds, paths, error))
-        return false;
-    if (!files.WritePlan(DbSettings::load(), cutoff, error) || !files.MoveAside(error))
-        return false;
-    if (!OldRecords::Delete(cutoff, error) || !gConnection->commitTrans(error)) {
-        QString left;
-        if (!files.PutBack(&left))
-            *error += QLatin1Char('\n') + left;
-        return false;
+    // first file moves. Long work on files keeps the transaction alive.
+    OldRecords::KeepAlive keepAlive;
+    OldRecordFiles files([&keepAlive](QString *e) { return keepAlive.Between(e); });
+    const QString stopped = QStringLiteral("The purge stopped: no record was deleted");
+    if (!OldRecords::ReadKept(
+            cutoff,
+            [&](qint32 id, const QString &path) {
+                files.Keep(id, path);
+                return keepAlive.Between(&error);
+            },
+            &error)
+        || !files.Plan(indexIds, paths, &error) || !files.WritePlan(database, cutoff, &error)) {
+        result.message = stopped + QStringLiteral(", and every file is in its place.\n") + error;
+        return result;
     }
+    OldRecordFiles::Trouble trouble;
+    QString cause = QStringLiteral("This file could not be set aside:\n");
+    bool movedAside = files.MoveAside(&trouble);
+    if (movedAside && (!OldRecords::Delete(cutoff, &error) || !gConnection->commitTrans(&error))) {
+        movedAside = false;
+        cause = QStringLiteral("The records could not be deleted:\n");
+        trouble.reason = error;
+        // A failed statement may have ended the transaction (PostgreSQL
+        // takes no other statement in it): the files go back under the
+        // lock of a new one, or without it when that cannot be had (no
+        // record was deleted, so putting them back is always right).
+        gConnection->rollbackTrans();
+        const bool locked = OldRecords::Begin(&error);
+        files.PutBack(&trouble);
+        if (locked)
+            gConnection->rollbackTrans();
+    }
+    if (!movedAside) {
+        if (trouble.lockLost)
+            cause = QStringLiteral("The connection to the database was lost:\n");
+        const bool allBack = trouble.leftAside.isEmpty() && !trouble.lockLost;
+        result.message = stopped + (allBack ? QStringLiteral(", and every file is back in its place. ") : QStringLiteral(". "))
+            + cause + trouble.reason;
+        if (!trouble.leftAside.isEmpty())
+            result.message += QStringLiteral("\nThese files stay set aside under names ending in .tavelin-purged until "
+                                             "the next login puts them back (see Help, \"Old Records\"):\n")
+                + ListedFiles(trouble.leftAside);
+        return result;
+    }
+    result.deleted = true;
     PurgeSteps::Reached(PurgeSteps::Step::Committed);
-    files.DeleteMoved(leftAside);
-    return true;
+    if (files.planFile().isEmpty())
+        return result;
+
+    // The files are decided as a login settles a plan: under the save lock
+    // again, after any save that was waiting for it, with the records read
+    // again; only what the first reading did not see is examined.
+    const QString deleted = QStringLiteral("%1 records were deleted. ").arg(result.count);
+    const QString laterLogin = QStringLiteral("Their files stay set aside under names ending in .tavelin-purged, and "
+                                              "the next login deletes them or puts them back (see Help, \"Old "
+                                              "Records\").\n");
+    if (!OldRecords::BeginAgain(&error)) {
+        result.message = deleted + laterLogin + error;
+        return result;
+    }
+    OldRecords::KeepAlive again;
+    const InterruptedPurge::Outcome outcome = InterruptedPurge::SettleHeld(
+        files.plan(), files.planFile(), PurgeSteps::Step::Deleted, again,
+        [&files](qint32 id, const QString &path) { return files.WasKept(id, path); }, {});
+    gConnection->rollbackTrans();
+    if (!outcome.files.stopped.isEmpty() || !outcome.failure.isEmpty())
+        result.message = deleted + QStringLiteral("Not all of their files could be dealt with: ")
+            + (outcome.failure.isEmpty() ? outcome.files.stopped : outcome.failure) + QLatin1Char('\n')
+            + laterLogin.trimmed();
+    else if (!outcome.files.unsettled.isEmpty())
+        result.message = deleted + QStringLiteral("These of their files could not be deleted and stay set aside under "
+                                                  "names ending in .tavelin-purged; the next login tries again (see "
+                                                  "Help, \"Old Records\"):\n")
+            + ListedFiles(outcome.files.unsettled);
+    return result;
 }

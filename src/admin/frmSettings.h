@@ -46,12 +46,15 @@ protected:
 
 private:
     void Form_Load();
-    // The purge after the confirmation, on gConnection inside the save
-    // transaction of table Tavelin; sets the progress text with *count.
-    // False when nothing was deleted (the transaction may still be open);
-    // true once the rows' deletion has committed, with *leftAside naming
-    // the moved files that could not be deleted then.
-    bool PurgeOldRecords(const QDate &cutoff, bool withFiles, int *count, QString *error, QString *leftAside);
+    // The purge after the confirmation, on gConnection; sets the progress
+    // text. The transaction may still be open when nothing was deleted.
+    struct PurgeResult
+    {
+        bool deleted = false; // the records' deletion committed
+        int count = 0;        // the records found before the deletion
+        QString message;      // for a message box; empty: none
+    };
+    PurgeResult PurgeOldRecords(const QDate &cutoff, bool withFiles);
     void ShowProgress(const QString &text);
     // The path boxes in the order Image, Word, Excel, PDF; the caption boxes
     // in the column order of FieldCaptions.

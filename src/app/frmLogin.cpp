@@ -13,6 +13,7 @@
 #include "platform/TextBoxes.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QScreen>
 
@@ -25,12 +26,13 @@ frmLogin::frmLogin(QWidget *parent)
     setFixedSize(size());
     setModal(false);
     SetPasswordBox(ui->txtPassword);
-    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3}) {
+    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3, ui->lblSettling}) {
         label->setTextFormat(Qt::PlainText);
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, Qt::white);
         label->setPalette(p);
     }
+    ui->lblSettling->hide();
     connect(ui->cmdLogin, &QPushButton::clicked, this, &frmLogin::cmdLogin_Click);
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
 }
@@ -87,7 +89,17 @@ void frmLogin::cmdLogin_Click()
         return;
     // A purge with files that did not finish on this workstation is
     // finished or undone now, whatever the outcome the main window opens.
-    InterruptedPurge::Settle(InterruptedPurge::When::AtLogin);
+    QElapsedTimer shown;
+    InterruptedPurge::Settle(InterruptedPurge::When::AtLogin, [this, &shown](int done, int total) {
+        // A large plan takes a while: how far it is, a few times a second.
+        if (done != 0 && done != total && shown.isValid() && shown.elapsed() < 200)
+            return;
+        shown.start();
+        ui->lblSettling->setText(QStringLiteral("Settling an earlier purge: %1 of %2 files").arg(done).arg(total));
+        ui->lblSettling->show();
+        ui->lblSettling->repaint();
+    });
+    ui->lblSettling->hide();
     CloseConnection();
     auto *mdi = new MDI;
     mdi->setAttribute(Qt::WA_DeleteOnClose);

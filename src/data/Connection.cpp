@@ -40,6 +40,7 @@ int g_milliseconds = kDefault;
 
 int milliseconds() { return g_milliseconds; }
 void setMilliseconds(int milliseconds) { g_milliseconds = milliseconds > 0 ? milliseconds : kDefault; }
+int idleLimitMilliseconds() { return int(qint64(g_milliseconds) * 30 / 100); }
 } // namespace CommandTimeout
 
 QString lockWaitMessage() { return QStringLiteral("Another user is saving at the moment. Please try again."); }
@@ -397,7 +398,7 @@ bool DbConnection::open(const DbSettings &s, QString *error, bool *authFailed, E
             return fail(QStringLiteral("The PostgreSQL connection cannot be reached."));
         const int timeout = CommandTimeout::milliseconds();
         const QByteArray values[3] = {QByteArray::number(timeout), QByteArray::number(qint64(timeout) * 95 / 100),
-                                      QByteArray::number(qint64(timeout) * 30 / 100)};
+                                      QByteArray::number(CommandTimeout::idleLimitMilliseconds())};
         const char *params[3] = {values[0].constData(), values[1].constData(), values[2].constData()};
         const QByteArray sql = QByteArrayLiteral("SELECT set_config('statement_timeout', $1, false), "
                                                  "set_config('lock_timeout', $2, false), "

@@ -147,6 +147,9 @@ std::unique_ptr<QSqlQuery> RunQuery(const DbConnection &connection, const QStrin
 namespace CommandTimeout {
 int milliseconds();
 void setMilliseconds(int milliseconds); // 0 restores 100 seconds
+// How long PostgreSQL lets a session idle inside a transaction: 30 % of
+// the command time-out.
+int idleLimitMilliseconds();
 } // namespace CommandTimeout
 
 // A failure as the database reported it: its message, its code (SQLite's

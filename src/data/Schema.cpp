@@ -1,6 +1,7 @@
 #include "data/Schema.h"
 
 #include "data/Connection.h"
+#include "data/DatabaseIdentity.h"
 #include "data/GenMod.h"
 #include "data/Passwords.h"
 #include "data/Rights.h"
@@ -222,7 +223,8 @@ bool createTables(DbConnection &connection, QString *error)
         if (!connection.execute(sql, {}, error))
             return false;
     }
-    return true;
+    // Every new database knows itself from the start.
+    return DatabaseIdentity::Create(connection, error);
 }
 
 bool create(DbConnection &connection, QString *error)

@@ -18,7 +18,8 @@ bool hasTables(DbConnection &connection, bool *has, QString *error);
 // SQLite always can.
 bool checkServer(DbConnection &connection, QString *error);
 
-// Creates all tables, keys and indexes inside the caller's transaction.
+// Creates all tables, keys and indexes, and gives the database its identity
+// (DatabaseIdentity), inside the caller's transaction.
 bool createTables(DbConnection &connection, QString *error);
 // The same in a transaction of its own.
 bool create(DbConnection &connection, QString *error);

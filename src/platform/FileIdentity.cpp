@@ -21,6 +21,8 @@ Identity Of(const QString &path)
         id.state = Identity::State::Exists;
         id.device = quint64(info.st_dev);
         id.inode = quint64(info.st_ino);
+        id.size = qint64(info.st_size);
+        id.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
         id.isDirectory = S_ISDIR(info.st_mode);
     } else {
         id.error = errno;

@@ -18,6 +18,8 @@ struct Identity
     State state = State::Unknown;
     quint64 device = 0;
     quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0; // modification time, nanoseconds since 1970
     int error = 0;
     bool isDirectory = false;
 

@@ -4,6 +4,7 @@
 
 #include "admin/OldRecordFiles.h"
 #include "admin/PurgePlan.h"
+#include "admin/PurgeSteps.h"
 #include "admin/frmSettings.h"
 #include "data/Connection.h"
 #include "data/DbSettings.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,9 @@
 #include <QtTest>
 #include <QThread>
 #include <atomic>
+#include <iterator>
+#include <numeric>
+#include <sqlite3.h>
 #include <functional>
 #include <csignal>
 #include <sys/resource.h>
@@ -181,7 +186,12 @@ private slots:
     void purgeKeepsFileSpeltOtherwise();
     void purgeLosesNoFile_data();
     void purgeLosesNoFile();
-    void purgeOutlastsIdleLimit();
+    void purgeKeepsFilesOfWaitingSaves_data();
+    void purgeKeepsFilesOfWaitingSaves();
+    void purgeKeepsTheLockWhileItWorks();
+    void purgeCannotLockAgain();
+    void purgeRelativePaths();
+    void purgeNamesFilesLeftAside();
 };
 
 void TestFrmSettings::load_data()
@@ -636,9 +646,21 @@ void TestFrmSettings::purgeWithoutConnection()
 {
     Fixture f;
     addRecord(f, 1, QDate(2001, 1, 1), QStringLiteral("/nowhere/a.pdf"));
+    addRecord(f, 2, QDate(2002, 1, 1), QStringLiteral("/nowhere/b.pdf"));
     Fixture::setUser(1, QStringLiteral("Modify"));
     frmSettings w;
     w.show();
+    auto *process = control<QLabel>(&w, "lblProcess");
+    control<QDateEdit>(&w, "dtpDelete")->setDate(QDate(2002, 1, 1));
+    press(&w, "cmdDelete");
+    QCOMPARE(process->text(), QStringLiteral("Processed 1 records."));
+    QCOMPARE(f.takeTexts(), QStringList{QStringLiteral("Confirm once again whether to proceed or not.\nAll records "
+                                                       "before 01/Jan/2002 will be deleted.")});
+
+    // The next purge never shows the earlier result, nor a progress that
+    // did not come.
+    control<QDateEdit>(&w, "dtpDelete")->setDate(Cutoff);
+    PaintedTexts painted(process);
     setDatabaseReachable(f, false);
     press(&w, "cmdDelete");
     setDatabaseReachable(f, true);
@@ -646,9 +668,10 @@ void TestFrmSettings::purgeWithoutConnection()
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[0], Question);
     QVERIFY2(shown[1].startsWith(QStringLiteral("Database not found !")), qPrintable(shown[1]));
-    QVERIFY(control<QWidget>(&w, "lblProcess")->isVisible());
-    QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Processing"));
-    QCOMPARE(keptIds(f), QStringLiteral("1"));
+    QVERIFY(process->isVisible());
+    QCOMPARE(process->text(), QStringLiteral("No records were deleted."));
+    QVERIFY2(!painted.texts.join(QLatin1Char('|')).contains(QLatin1String("Processed")), qPrintable(painted.texts.join(QLatin1Char('|'))));
+    QCOMPARE(keptIds(f), QStringLiteral("2"));
 }
 
 void TestFrmSettings::purgeFiles()
@@ -772,8 +795,15 @@ void TestFrmSettings::purgeStops()
         QFile::setPermissions(dir + QStringLiteral("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[1].icon, Msg::Icon::Critical);
-    // The message names the file and the reason.
-    QVERIFY2(shown[1].text.startsWith(second + QStringLiteral(": ")) && shown[1].text.size() > second.size() + 2,
+    // The message says that nothing was deleted and every file is back,
+    // then names the file and the reason.
+    const QStringList lines = shown[1].text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], blocker == QLatin1String("folder")
+                           ? QStringLiteral("The purge stopped: no record was deleted, and every file is in its place.")
+                           : QStringLiteral("The purge stopped: no record was deleted, and every file is back in its "
+                                            "place. This file could not be set aside:"));
+    QVERIFY2(lines[1].startsWith(second + QStringLiteral(": ")) && lines[1].size() > second.size() + 2,
              qPrintable(shown[1].text));
     // The file moved before the failure is back; no row was deleted.
     QVERIFY(QFile::exists(dir + QStringLiteral("first.pdf")));
@@ -784,7 +814,7 @@ void TestFrmSettings::purgeStops()
     QCOMPARE(keptIds(f), QStringLiteral("1,2,3"));
     auto *process = control<QLabel>(&w, "lblProcess");
     QVERIFY(process->isVisible());
-    QCOMPARE(process->text(), QStringLiteral("Please wait. Processing 3 records...."));
+    QCOMPARE(process->text(), QStringLiteral("No records were deleted."));
 
     // Without the box ticked the rows go, files or not.
     control<QCheckBox>(&w, "chkFiles")->setChecked(false);
@@ -911,79 +941,369 @@ void TestFrmSettings::purgeLosesNoFile()
     const QList<RecordedMessage> shown = f.takeMessages();
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown[1].icon, Msg::Icon::Critical);
-    QVERIFY(!shown[1].text.isEmpty());
+    QVERIFY2(shown[1].text.startsWith(QStringLiteral("The purge stopped: no record was deleted, and every file is ")),
+             qPrintable(shown[1].text));
     if (failure == QLatin1String("plan"))
-        QVERIFY2(shown[1].text.startsWith(PurgePlan::Folder() + QLatin1Char('/')) && shown[1].text.endsWith(": File too large"),
+        QVERIFY2(shown[1].text.contains(QLatin1Char('\n') + PurgePlan::Folder() + QLatin1Char('/'))
+                     && shown[1].text.endsWith(": File too large"),
                  qPrintable(shown[1].text));
     // Every file is where it was; every record stays; no plan, whole or
     // partial, is left.
     QCOMPARE(entries(dir), before);
     QCOMPARE(keptIds(f), QStringLiteral("1,2,3,4"));
     QCOMPARE(entries(PurgePlan::Folder()), QStringList());
-    QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Please wait. Processing 4 records...."));
+    QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("No records were deleted."));
 }
 
-// Runs work each time the label is painted with the progress text: inside
-// the purge's transaction.
-class WhileInProgress : public QObject
+namespace {
+// A save of a new index record by another workstation, on a thread of its
+// own: waits in beginSave while the purge holds the lock, then commits.
+struct OtherSave
 {
-public:
-    WhileInProgress(QLabel *label, std::function<void()> work)
-        : m_label(label)
-        , m_work(std::move(work))
+    int id;
+    QString path;
+    std::atomic<bool> entered{false}, waiting{false}, locked{false};
+    QString error;
+    std::thread thread;
+
+    // SQLite's own busy handler, sleep for sleep, which also tells that the
+    // save is waiting for the lock.
+    static int busy(void *save, int count)
     {
-        label->installEventFilter(this);
-    }
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && m_label->text().startsWith(QLatin1String("Please wait")))
-            m_work();
-        return false;
+        static const int delays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+        constexpr int steps = int(std::size(delays));
+        const int slept = count < steps ? std::accumulate(delays, delays + count, 0) : 328 + (count - steps) * 100;
+        if (slept >= CommandTimeout::milliseconds())
+            return 0;
+        static_cast<OtherSave *>(save)->waiting = true;
+        QThread::msleep(ulong(count < steps ? delays[count] : 100));
+        return 1;
     }
 
-private:
-    QLabel *m_label;
-    std::function<void()> m_work;
+    void start(const DbSettings &settings)
+    {
+        thread = std::thread([this, settings] {
+            DbConnection db;
+            if (!db.open(settings, &error))
+                return;
+            if (sqlite3 *handle = db.sqliteHandle())
+                sqlite3_busy_handler(handle, &OtherSave::busy, this);
+            entered = true;
+            if (!db.beginSave(QStringLiteral("Tavelin"), &error))
+                return;
+            locked = true;
+            if (db.execute(QStringLiteral("INSERT INTO Tavelin (IndexID, DocDate, FollowupDate, TypeID, CatID, "
+                                          "SubCatID, ChildCatID, FilePath, FileID, UpdatedBy) "
+                                          "VALUES (?, ?, ?, 1, 1, 1, 1, ?, 1, 2)"),
+                           {id, QDate(2020, 2, 2), QDate(2020, 2, 2), path}, &error))
+                db.commitTrans(&error);
+        });
+    }
 };
 
-void TestFrmSettings::purgeOutlastsIdleLimit()
+// How many lock requests wait on the PostgreSQL server.
+int waitingLocks()
 {
-    // The server ends a session left idle inside a transaction; the purge
-    // idles there while it works on the files, and must not be ended.
+    DbConnection db;
+    QString error;
+    if (!db.open(DbSettings::load(), &error))
+        return -1;
+    RecordSet rs;
+    ConnectionRef ref(&db, [](DbConnection *) {});
+    if (!rs.open(ref,
+                 QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted AND database = "
+                                "(SELECT oid FROM pg_database WHERE datname = current_database())"),
+                 {}, &error)
+        || !rs.next())
+        return -1;
+    return rs.value(0).toInt();
+}
+} // namespace
+
+void TestFrmSettings::purgeKeepsFilesOfWaitingSaves_data()
+{
+    QTest::addColumn<int>("waiting");   // saves waiting for the lock when the purge commits
+    QTest::addColumn<bool>("afterCommit"); // a record committed right after the purge's commit
+    QTest::newRow("one save waiting") << 1 << false;
+    QTest::newRow("two saves waiting") << 2 << false;
+    QTest::newRow("three saves waiting") << 3 << false;
+    QTest::newRow("a record committed after the commit") << 0 << true;
+}
+
+void TestFrmSettings::purgeKeepsFilesOfWaitingSaves()
+{
+    // Another workstation presses Save while the purge sets its files aside:
+    // its save waits for the purge, then names an old record's file. The
+    // purge decides its files after that save, and keeps the file.
+    QFETCH(int, waiting);
+    QFETCH(bool, afterCommit);
     Fixture f;
-    if (!f.isPostgres())
-        QSKIP("a PostgreSQL server setting");
-    const QString file = f.folder() + QStringLiteral("/docs/a.pdf");
-    QVERIFY(makeFile(file));
-    addRecord(f, 1, QDate(2008, 1, 1), file);
-    addRecord(f, 2, QDate(2011, 1, 1), f.folder() + QStringLiteral("/docs/b.pdf"));
-    // The program's connections end a session idle inside a transaction
-    // after 30 % of the command time-out: 300 ms here.
-    CommandTimeout::setMilliseconds(1000);
-    const auto restore = qScopeGuard([] { CommandTimeout::setMilliseconds(0); });
+    const QString dir = f.folder() + QStringLiteral("/docs/");
+    constexpr int Old = 5;
+    for (int i = 0; i < Old; ++i) {
+        QVERIFY(makeFile(dir + QStringLiteral("old-%1.pdf").arg(i)));
+        addRecord(f, i + 1, QDate(2008, 1, 1).addDays(i), dir + QStringLiteral("old-%1.pdf").arg(i));
+    }
+    // The saves name old files 0, 1, 2 (the first spelt otherwise); the
+    // record after the commit names old file 3.
+    std::vector<std::unique_ptr<OtherSave>> saves;
+    for (int k = 0; k < waiting; ++k) {
+        saves.push_back(std::make_unique<OtherSave>());
+        saves.back()->id = 100 + k;
+        saves.back()->path = k == 0 ? dir + QStringLiteral("sub/../old-0.pdf") : dir + QStringLiteral("old-%1.pdf").arg(k);
+    }
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("sub")));
+    QStringList named;
+    for (int k = 0; k < waiting; ++k)
+        named << QStringLiteral("old-%1.pdf").arg(k);
+    if (afterCommit)
+        named << QStringLiteral("old-3.pdf");
+
+    const DbSettings settings = DbSettings::load();
+    bool waitedAtCommit = false;
+    QString afterCommitError = QStringLiteral("not reached");
+    const auto restore = qScopeGuard([] { PurgeSteps::setHandler({}); });
+    PurgeSteps::setHandler([&](PurgeSteps::Step step, int done) {
+        if (step == PurgeSteps::Step::SetAside && done == Old && waiting > 0) {
+            for (auto &save : saves)
+                save->start(settings);
+            // Each is seen waiting for the lock.
+            QVERIFY(QTest::qWaitFor([&] {
+                for (auto &save : saves)
+                    if (!save->entered)
+                        return false;
+                return true;
+            }));
+            if (f.isPostgres())
+                QVERIFY(QTest::qWaitFor([&] { return waitingLocks() == waiting; }));
+            else
+                QVERIFY(QTest::qWaitFor([&] {
+                    for (auto &save : saves)
+                        if (!save->waiting)
+                            return false;
+                    return true;
+                }));
+        } else if (step == PurgeSteps::Step::Committed) {
+            waitedAtCommit = true;
+            for (auto &save : saves)
+                waitedAtCommit = waitedAtCommit && !save->locked && save->error.isEmpty();
+            if (afterCommit) {
+                DbConnection db;
+                afterCommitError.clear();
+                if (db.open(settings, &afterCommitError) && db.beginSave(QStringLiteral("Tavelin"), &afterCommitError)
+                    && db.execute(QStringLiteral("INSERT INTO Tavelin (IndexID, DocDate, FollowupDate, TypeID, CatID, "
+                                                 "SubCatID, ChildCatID, FilePath, FileID, UpdatedBy) "
+                                                 "VALUES (200, ?, ?, 1, 1, 1, 1, ?, 1, 2)"),
+                                  {QDate(2020, 3, 3), QDate(2020, 3, 3), dir + QStringLiteral("old-3.pdf")},
+                                  &afterCommitError))
+                    db.commitTrans(&afterCommitError);
+            }
+        }
+    });
     Fixture::setUser(1, QStringLiteral("Modify"));
     frmSettings w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
     control<QCheckBox>(&w, "chkFiles")->setChecked(true);
-    // The purge's own setting, whatever the connection's; then idle longer
-    // than the server's limit.
-    QString during;
-    WhileInProgress idle(control<QLabel>(&w, "lblProcess"), [&during] {
-        RecordSet rs;
-        QString error;
-        if (rs.open(gConnection, QStringLiteral("SELECT current_setting('idle_in_transaction_session_timeout')"), {},
-                    &error)
-            && rs.next())
-            during = rs.value(0).toString();
-        QThread::msleep(1000);
+    press(&w, "cmdDelete");
+    for (auto &save : saves) {
+        save->thread.join();
+        QVERIFY2(save->error.isEmpty(), qPrintable(save->error));
+    }
+
+    QVERIFY(waitedAtCommit);
+    if (afterCommit)
+        QVERIFY2(afterCommitError.isEmpty(), qPrintable(afterCommitError));
+    QCOMPARE(f.takeTexts(), QStringList{Question});
+    QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Processed %1 records.").arg(Old));
+    // The files the new records name are at their paths; the others went.
+    named.sort();
+    QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name), named);
+    QCOMPARE(entries(PurgePlan::Folder()), QStringList());
+}
+
+void TestFrmSettings::purgeKeepsTheLockWhileItWorks()
+{
+    // The server ends a session left idle inside a transaction (a frozen
+    // workstation); a purge that only pauses between its files, each pause
+    // below that limit but all of them together far above it, keeps its
+    // transaction and its lock to the end.
+    Fixture f;
+    const QString dir = f.folder() + QStringLiteral("/docs/");
+    constexpr int Old = 4;
+    for (int i = 0; i < Old; ++i) {
+        QVERIFY(makeFile(dir + QStringLiteral("old-%1.pdf").arg(i)));
+        addRecord(f, i + 1, QDate(2008, 1, 1).addDays(i), dir + QStringLiteral("old-%1.pdf").arg(i));
+    }
+    addRecord(f, 10, QDate(2011, 1, 1), dir + QStringLiteral("kept.pdf"));
+    const auto restore = qScopeGuard([] {
+        CommandTimeout::setMilliseconds(0);
+        PurgeSteps::setHandler({});
     });
+    // Another workstation, which gives up waiting for the lock soon.
+    CommandTimeout::setMilliseconds(100);
+    DbConnection other;
+    QString error;
+    QVERIFY2(other.open(DbSettings::load(), &error), qPrintable(error));
+    // The purge's session may idle 900 ms inside its transaction.
+    CommandTimeout::setMilliseconds(3000);
+    const int pause = CommandTimeout::idleLimitMilliseconds() * 6 / 10;
+    QStringList othersRefused;
+    PurgeSteps::setHandler([&](PurgeSteps::Step step, int done) {
+        if (step != PurgeSteps::Step::SetAside && step != PurgeSteps::Step::Deleted)
+            return;
+        if (done != Old / 2) {
+            QThread::msleep(pause);
+            return;
+        }
+        // Meanwhile no other workstation saves.
+        QString refused;
+        if (other.beginSave(QStringLiteral("Tavelin"), &refused)) {
+            refused = QStringLiteral("saved");
+            other.rollbackTrans();
+        }
+        othersRefused << refused;
+    });
+    Fixture::setUser(1, QStringLiteral("Modify"));
+    frmSettings w;
+    w.show();
+    control<QCheckBox>(&w, "chkFiles")->setChecked(true);
+    QElapsedTimer took;
+    took.start();
     press(&w, "cmdDelete");
 
-    QCOMPARE(during, QStringLiteral("0"));
+    const QStringList shownTexts = f.takeTexts();
+    QVERIFY2(shownTexts == QStringList{Question}, qPrintable(shownTexts.join(QLatin1Char('|'))));
+    QVERIFY(took.elapsed() > 3 * CommandTimeout::idleLimitMilliseconds());
+    QCOMPARE(othersRefused, QStringList({lockWaitMessage(), lockWaitMessage()}));
+    QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Processed %1 records.").arg(Old));
+    QCOMPARE(keptIds(f), QStringLiteral("10"));
+    QCOMPARE(entries(dir), QStringList());
+}
+
+void TestFrmSettings::purgeCannotLockAgain()
+{
+    // Another workstation holds the save lock from the moment the records'
+    // deletion commits: the purge's files stay set aside under its plan, the
+    // message says so, and the next login settles them.
+    Fixture f;
+    const QString dir = f.folder() + QStringLiteral("/docs/");
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(makeFile(dir + QStringLiteral("old-%1.pdf").arg(i)));
+        addRecord(f, i + 1, QDate(2008, 1, 1).addDays(i), dir + QStringLiteral("old-%1.pdf").arg(i));
+    }
+    // The other workstation is not frozen: its session may idle as long as
+    // usual; the purge gives up waiting for the lock after a second.
+    DbConnection other;
+    QString error;
+    QVERIFY2(other.open(DbSettings::load(), &error), qPrintable(error));
+    CommandTimeout::setMilliseconds(1000);
+    const auto restore = qScopeGuard([] {
+        CommandTimeout::setMilliseconds(0);
+        PurgeSteps::setHandler({});
+    });
+    PurgeSteps::setHandler([&](PurgeSteps::Step step, int) {
+        if (step == PurgeSteps::Step::Committed) {
+            QVERIFY2(other.beginSave(QStringLiteral("Tavelin"), &error), qPrintable(error));
+        }
+    });
+    Fixture::setUser(1, QStringLiteral("Modify"));
+    frmSettings w;
+    w.show();
+    control<QCheckBox>(&w, "chkFiles")->setChecked(true);
+    press(&w, "cmdDelete");
+    other.rollbackTrans();
+    PurgeSteps::setHandler({});
+
+    const QStringList shown = f.takeTexts();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1], QStringLiteral("3 records were deleted. Their files stay set aside under names ending in "
+                                      ".tavelin-purged, and the next login deletes them or puts them back (see Help, "
+                                      "\"Old Records\").\n")
+                           + lockWaitMessage());
+    QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Processed 3 records."));
+    QCOMPARE(entries(dir), QStringList({"old-0.pdf.tavelin-purged", "old-1.pdf.tavelin-purged", "old-2.pdf.tavelin-purged"}));
+    QCOMPARE(entries(PurgePlan::Folder()).size(), 1);
+
+    // The next purge settles them first.
+    control<QCheckBox>(&w, "chkFiles")->setChecked(false);
+    press(&w, "cmdDelete");
     QCOMPARE(f.takeTexts(), QStringList{Question});
-    QCOMPARE(keptIds(f), QStringLiteral("2"));
-    QVERIFY(!QFile::exists(file));
+    QCOMPARE(entries(dir), QStringList());
+    QCOMPARE(entries(PurgePlan::Folder()), QStringList());
+}
+
+void TestFrmSettings::purgeRelativePaths()
+{
+    // A path that is not absolute names no file the purge touches: the old
+    // record goes, the file of that name in the current folder stays; a kept
+    // record's relative path keeps every old file of its name.
+    Fixture f;
+    const QString dir = f.folder() + QStringLiteral("/docs/");
+    const QString current = f.folder() + QStringLiteral("/started-here/");
+    for (const QString &file : {current + QStringLiteral("victim.txt"), dir + QStringLiteral("letter.pdf"),
+                                dir + QStringLiteral("gone.pdf")})
+        QVERIFY(makeFile(file));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(current));
+    const auto restore = qScopeGuard([&before] { QDir::setCurrent(before); });
+    addRecord(f, 1, QDate(2008, 1, 1), QStringLiteral("victim.txt"));
+    addRecord(f, 2, QDate(2008, 1, 2), dir + QStringLiteral("letter.pdf"));
+    addRecord(f, 3, QDate(2008, 1, 3), dir + QStringLiteral("gone.pdf"));
+    addRecord(f, 4, QDate(2011, 1, 1), QStringLiteral("LETTER.pdf"));
+    Fixture::setUser(1, QStringLiteral("Modify"));
+    frmSettings w;
+    w.show();
+    control<QCheckBox>(&w, "chkFiles")->setChecked(true);
+    press(&w, "cmdDelete");
+
+    QCOMPARE(f.takeTexts(), QStringList{Question});
+    QCOMPARE(keptIds(f), QStringLiteral("4"));
+    QCOMPARE(entries(current), QStringList{QStringLiteral("victim.txt")});
+    QCOMPARE(entries(dir), QStringList{QStringLiteral("letter.pdf")});
+}
+
+void TestFrmSettings::purgeNamesFilesLeftAside()
+{
+    // The records are deleted, but no file of them can be decided (each was
+    // replaced by another file under its aside name): the message says how
+    // many records went and lists the files, 20 at most; the plan stays for
+    // the next login.
+    Fixture f;
+    const QString dir = f.folder() + QStringLiteral("/docs/");
+    constexpr int Old = 25;
+    for (int i = 0; i < Old; ++i) {
+        QVERIFY(makeFile(dir + QStringLiteral("old-%1.pdf").arg(i, 2, 10, QLatin1Char('0'))));
+        addRecord(f, i + 1, QDate(2008, 1, 1).addDays(i), dir + QStringLiteral("old-%1.pdf").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    const auto restore = qScopeGuard([] { PurgeSteps::setHandler({}); });
+    PurgeSteps::setHandler([&](PurgeSteps::Step step, int) {
+        if (step != PurgeSteps::Step::Committed)
+            return;
+        for (const QString &name : QDir(dir).entryList(QDir::Files)) {
+            QVERIFY(QFile::remove(dir + name));
+            QVERIFY(makeFile(dir + name));
+        }
+    });
+    Fixture::setUser(1, QStringLiteral("Modify"));
+    frmSettings w;
+    w.show();
+    control<QCheckBox>(&w, "chkFiles")->setChecked(true);
+    press(&w, "cmdDelete");
+
+    const QList<RecordedMessage> shown = f.takeMessages();
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].icon, Msg::Icon::Critical);
+    const QStringList lines = shown[1].text.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 1 + 20 + 1);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("25 records were deleted. These of their files could not be deleted")),
+             qPrintable(lines[0]));
+    for (int i = 1; i <= 20; ++i)
+        QVERIFY2(lines[i].startsWith(dir + QStringLiteral("old-")) && lines[i].contains(QStringLiteral(".tavelin-purged: another file")),
+                 qPrintable(lines[i]));
+    QCOMPARE(lines.last(), QStringLiteral("and 5 more"));
+    QCOMPARE(control<QLabel>(&w, "lblProcess")->text(), QStringLiteral("Processed 25 records."));
+    QCOMPARE(keptIds(f), QString());
+    QCOMPARE(entries(PurgePlan::Folder()).size(), 1);
 }
 
 QTEST_MAIN(TestFrmSettings)

@@ -207,6 +207,15 @@ void Fixture::addLists()
     QVERIFY(exec("INSERT INTO \"File\" (FileID, FileNumber, Particulars, UpdatedBy) VALUES (1, 'F-1', '', 1)"));
 }
 
+void Fixture::closeDatabase() { m_db.reset(); }
+
+void Fixture::openDatabase()
+{
+    QString error;
+    m_db = std::make_unique<DbConnection>();
+    QVERIFY2(m_db->open(DbSettings::load(), &error), qPrintable(error));
+}
+
 void Fixture::breakDatabase()
 {
     m_db.reset();

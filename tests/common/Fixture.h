@@ -83,6 +83,12 @@ public:
     // Logs a user in for the window under test.
     static void setUser(int id, const QString &rights);
 
+    // Closes the fixture's own connection, as no connection may be open
+    // while a test puts another file in place of the SQLite database, and
+    // opens it again on the database that the settings name.
+    void closeDatabase();
+    void openDatabase();
+
     // Makes the database unreachable (SQLite: the file goes; PostgreSQL: a
     // database name that does not exist).
     void breakDatabase();

@@ -2,6 +2,8 @@
 #include "common/Fixture.h"
 
 #include "data/Connection.h"
+#include "data/DatabaseFile.h"
+#include "data/DatabaseIdentity.h"
 #include "data/DbSettings.h"
 #include "data/RowReader.h"
 #include "data/GenMod.h"
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 class TestConnection : public QObject
 {
@@ -43,6 +46,11 @@ private slots:
     void rowReaderLetsStatementsRunBetweenRows_data();
     void rowReaderLetsStatementsRunBetweenRows();
     void textComparisonIgnoresUnicodeCase();
+    void identityOfANewDatabase();
+    void identityKeptByCopiesOfTheFile();
+    void ensureGivesOneIdentity();
+    void databaseWithoutIdentity_data();
+    void databaseWithoutIdentity();
 };
 
 void TestConnection::outerResultSetSurvivesNestedOpenClose()
@@ -526,6 +534,160 @@ void TestConnection::rowReaderLetsStatementsRunBetweenRows()
     outer.close();
     CloseConnection();
     QVERIFY(f.messages.isEmpty());
+}
+
+namespace {
+QString readIdentity(DbConnection &connection)
+{
+    QString identity, error;
+    if (!DatabaseIdentity::Read(connection, &identity, &error))
+        return QStringLiteral("failed: ") + error;
+    return identity;
+}
+} // namespace
+
+// Each new database has an identity of its own kind: a positive 32-bit
+// number on SQLite, a UUID on PostgreSQL; the next new database has another.
+void TestConnection::identityOfANewDatabase()
+{
+    const QRegularExpression form(testingPostgres()
+                                      ? "^postgresql:[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"
+                                      : "^sqlite:[1-9][0-9]{0,9}$");
+    QStringList identities;
+    for (int i = 0; i < 2; ++i) {
+        Fixture f;
+        DbConnection connection;
+        QString error;
+        QVERIFY2(connection.open(DbSettings::load(), &error), qPrintable(error));
+        identities << readIdentity(connection);
+        QVERIFY2(form.match(identities.last()).hasMatch(), qPrintable(identities.last()));
+        if (!f.isPostgres())
+            QVERIFY(identities.last().mid(7).toLongLong() <= 2147483647);
+    }
+    QVERIFY(identities[0] != identities[1]);
+}
+
+// A restore puts the backup's copy (VACUUM INTO) in place of the file; the
+// check compacts the file in place (VACUUM). The identity stays with both.
+void TestConnection::identityKeptByCopiesOfTheFile()
+{
+    if (testingPostgres())
+        QSKIP("a SQLite file's copies");
+    Fixture f;
+    QVERIFY(f.exec("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1)"));
+    const DbSettings settings = DbSettings::load();
+    QString error;
+    DbConnection connection;
+    QVERIFY2(connection.open(settings, &error), qPrintable(error));
+    const QString identity = readIdentity(connection);
+    QVERIFY(identity.startsWith("sqlite:"));
+
+    const QString folder = f.folder() + "/Copies";
+    QVERIFY(QDir().mkpath(folder));
+    QCOMPARE(DatabaseFile::Backup(settings.file, folder, &error), DatabaseFile::BackupResult::Taken);
+    DbSettings copySettings = settings;
+    copySettings.file = folder + "/" + DatabaseFile::BackupName;
+    DbConnection copy;
+    QVERIFY2(copy.open(copySettings, &error, nullptr, DbConnection::Expect::ProgramTables), qPrintable(error));
+    QCOMPARE(readIdentity(copy), identity);
+
+    QCOMPARE(DatabaseFile::CheckAndCompact(settings.file, &error), DatabaseFile::CheckResult::Sound);
+    QCOMPARE(readIdentity(connection), identity);
+}
+
+// The program gives a SQLite database made before identities its identity
+// once: two workstations that both found none while another held the write
+// lock answer the same one. PostgreSQL's program side only reads, and never
+// creates the table.
+void TestConnection::ensureGivesOneIdentity()
+{
+    Fixture f;
+    QString error;
+    if (f.isPostgres()) {
+        QVERIFY(f.exec("DROP TABLE DatabaseIdentity"));
+        DbConnection connection;
+        QVERIFY2(connection.open(DbSettings::load(), &error), qPrintable(error));
+        QString identity = "x";
+        QVERIFY2(DatabaseIdentity::Ensure(connection, &identity, &error), qPrintable(error));
+        QCOMPARE(identity, QString());
+        QCOMPARE(f.scalar("SELECT count(*) FROM pg_catalog.pg_tables WHERE lower(tablename) = 'databaseidentity'")
+                     .toInt(),
+                 0);
+        return;
+    }
+    QVERIFY(f.exec("PRAGMA user_version = 0"));
+    DbConnection holder;
+    QVERIFY2(holder.open(DbSettings::load(), &error), qPrintable(error));
+    QVERIFY2(holder.beginTrans(&error), qPrintable(error));
+
+    std::atomic<int> finished{0};
+    QString answers[2], errors[2];
+    bool ok[2] = {false, false};
+    std::vector<std::thread> workstations;
+    for (int i = 0; i < 2; ++i) {
+        workstations.emplace_back([&, i] {
+            DbConnection connection;
+            ok[i] = connection.open(DbSettings::load(), &errors[i])
+                && DatabaseIdentity::Ensure(connection, &answers[i], &errors[i]);
+            ++finished;
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Both found none and wait for the write lock.
+    const bool waited = finished == 0;
+    holder.rollbackTrans();
+    for (std::thread &t : workstations)
+        t.join();
+    QVERIFY(waited);
+    QVERIFY2(ok[0] && ok[1], qPrintable(errors[0] + errors[1]));
+    QVERIFY(answers[0].startsWith("sqlite:"));
+    QCOMPARE(answers[1], answers[0]);
+    QCOMPARE(readIdentity(holder), answers[0]);
+    QString again;
+    QVERIFY2(DatabaseIdentity::Ensure(holder, &again, &error), qPrintable(error));
+    QCOMPARE(again, answers[0]);
+}
+
+void TestConnection::databaseWithoutIdentity_data()
+{
+    QTest::addColumn<QString>("older"); // the statement that takes the identity away
+    if (testingPostgres()) {
+        QTest::newRow("PostgreSQL, no table") << "DROP TABLE DatabaseIdentity";
+        QTest::newRow("PostgreSQL, an empty table") << "DELETE FROM DatabaseIdentity";
+    } else {
+        QTest::newRow("SQLite, user_version 0") << "PRAGMA user_version = 0";
+    }
+}
+
+// A database without an identity reads as none, inside a transaction that
+// goes on working; Create gives it one, and a second Create keeps it.
+void TestConnection::databaseWithoutIdentity()
+{
+    QFETCH(QString, older);
+    Fixture f;
+    QVERIFY(f.exec(older));
+    DbConnection connection;
+    QString error;
+    QVERIFY2(connection.open(DbSettings::load(), &error, nullptr, DbConnection::Expect::ProgramTables),
+             qPrintable(error));
+    QVERIFY2(connection.beginTrans(&error), qPrintable(error));
+    QCOMPARE(readIdentity(connection), QString());
+    QVERIFY2(connection.execute("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1)", {},
+                                &error),
+             qPrintable(error));
+    QVERIFY2(connection.commitTrans(&error), qPrintable(error));
+    QCOMPARE(f.scalar("SELECT count(*) FROM DocumentType").toInt(), 1);
+
+    QString identity;
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY2(connection.beginTrans(&error), qPrintable(error));
+        QVERIFY2(DatabaseIdentity::Create(connection, &error), qPrintable(error));
+        QVERIFY2(connection.commitTrans(&error), qPrintable(error));
+        if (i == 0)
+            identity = readIdentity(connection);
+        QVERIFY(identity.startsWith(f.isPostgres() ? "postgresql:" : "sqlite:"));
+        QCOMPARE(readIdentity(connection), identity);
+    }
 }
 
 QTEST_MAIN(TestConnection)

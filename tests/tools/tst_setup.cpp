@@ -1,9 +1,12 @@
-// The setup tool makes a new database with its first user, refuses one that
-// already has tables, stores the connection settings it used when asked, and
-// names the desktop's opener for the viewers not set yet.
+// The setup tool makes a new database with its first user and its identity,
+// gives a database made before identities its identity and nothing else,
+// refuses one that already has tables and an identity, stores the connection
+// settings it used when asked, and names the desktop's opener for the viewers
+// not set yet.
 #include "common/Fixture.h"
 
 #include "data/Connection.h"
+#include "data/DatabaseIdentity.h"
 #include "data/DbSettings.h"
 #include "data/Passwords.h"
 #include "data/Rights.h"
@@ -41,6 +44,8 @@ private slots:
     void onTerminal();
     void postgres_data();
     void postgres();
+    void olderDatabase_data();
+    void olderDatabase();
 
 private:
     int runSetup(const QString &file, const QByteArray &input, QString *err = nullptr);
@@ -61,6 +66,42 @@ int modeOf(const QString &path)
     if (stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return int(st.st_mode & 0777);
+}
+
+DbSettings sqliteSettings(const QString &file)
+{
+    DbSettings s;
+    s.driver = "QSQLITE";
+    s.file = file;
+    return s;
+}
+
+// The database's identity as the program reads it; "failed: ..." when it
+// cannot be read.
+QString identityOf(const DbSettings &s)
+{
+    DbConnection db;
+    QString identity, error;
+    if (!db.open(s, &error) || !DatabaseIdentity::Read(db, &identity, &error))
+        return "failed: " + error;
+    return identity;
+}
+
+// The names of the database's tables, in lower case and in order.
+QStringList tableNames(DbConnection &db)
+{
+    ConnectionRef ref(&db, [](DbConnection *) {});
+    RecordSet rs;
+    QString error;
+    const QString sql = db.isPostgres()
+        ? "SELECT lower(tablename) FROM pg_catalog.pg_tables WHERE schemaname = current_schema() ORDER BY 1"
+        : "SELECT lower(name) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%' ORDER BY 1";
+    QStringList names;
+    if (!rs.open(ref, sql, {}, &error))
+        return {"failed: " + error};
+    while (rs.next())
+        names << rs.value(0).toString();
+    return names;
 }
 
 QString settingsFile(const QString &config)
@@ -218,8 +259,11 @@ void TestSetup::createsThenRefuses()
         QVERIFY(q.value(0).toInt() >= 12);
     }
     QSqlDatabase::removeDatabase("check");
+    const QString identity = identityOf(sqliteSettings(file));
+    QVERIFY2(identity.startsWith("sqlite:"), qPrintable(identity));
     QVERIFY(runSetup(file, "Other\npw\n", &err) != 0);
     QVERIFY(err.contains("already has tables"));
+    QCOMPARE(identityOf(sqliteSettings(file)), identity);
 }
 
 void TestSetup::badInputChangesNothing_data()
@@ -502,12 +546,110 @@ void TestSetup::postgres()
     QCOMPARE(rs.value(3).toInt(), 1);
     QVERIFY(!rs.next());
     rs.close();
+    const QString identity = identityOf(s);
+    QVERIFY2(identity.startsWith("postgresql:"), qPrintable(identity));
     // The case-insensitive unique index works on the server's collation.
     QVERIFY(!db.execute("INSERT INTO Logins (UserID, UserName, Password, \"View\", \"Save\", Modify, UpdatedBy) "
                         "VALUES (2, ?, 'x', 0, 0, 1, 1)",
                         {ScrambleText("CHIEF")}, &error));
     QVERIFY(runSetup(args, input, &err) != 0);
     QVERIFY(err.contains("already has tables"));
+    QCOMPARE(identityOf(s), identity);
+}
+
+void TestSetup::olderDatabase_data()
+{
+    QTest::addColumn<bool>("postgres");
+    QTest::addColumn<QStringList>("older"); // what turns a new database into the older one
+    QTest::addColumn<bool>("given");        // false: refused, nothing changes
+    QTest::newRow("SQLite made before identities") << false << QStringList{"PRAGMA user_version = 0"} << true;
+    QTest::newRow("SQLite with some of the tables")
+        << false << QStringList{"PRAGMA user_version = 0", "DROP TABLE Contacts"} << false;
+    QTest::newRow("PostgreSQL made before identities") << true << QStringList{"DROP TABLE DatabaseIdentity"} << true;
+    QTest::newRow("PostgreSQL with an empty identity table")
+        << true << QStringList{"DELETE FROM DatabaseIdentity"} << true;
+    QTest::newRow("PostgreSQL with some of the tables")
+        << true << QStringList{"DROP TABLE DatabaseIdentity", "DROP TABLE Contacts"} << false;
+}
+
+// A database with the program's tables and no identity gets its identity and
+// nothing else: no question, no row changed, no setting stored. Run again,
+// the tool refuses it as any database with tables.
+void TestSetup::olderDatabase()
+{
+    QFETCH(bool, postgres);
+    QFETCH(QStringList, older);
+    QFETCH(bool, given);
+    const QString tag = QString(QTest::currentDataTag()).toLower().replace(QRegularExpression("\\W+"), "_");
+    DbSettings s;
+    QStringList args;
+    QByteArray password;
+    QString error;
+    if (postgres) {
+        if (!testingPostgres())
+            QSKIP("needs the PostgreSQL test server");
+        s = serverSettings("tv_" + tag);
+        QVERIFY2(makeServerDatabase(s.name, "UTF8", &error), qPrintable(error));
+        args = {"--driver", "QPSQL", "--host", s.host, "--port", QString::number(s.port),
+                "--name", s.name, "--user", s.user};
+        password = s.password.toUtf8() + "\n";
+    } else {
+        s = sqliteSettings(m_dir.filePath(tag + "/Tavelin.db"));
+        args = {"--driver", "QSQLITE", "--file", s.file};
+    }
+    const QString config = configFolder(tag);
+    QString out;
+    QVERIFY2(runSetup(args, password + "Chief\npw\n", &out, config) == 0, qPrintable(out));
+    QStringList tables;
+    {
+        DbConnection db;
+        QVERIFY2(db.open(s, &error), qPrintable(error));
+        for (const QString &sql : older)
+            QVERIFY2(db.execute(sql, {}, &error), qPrintable(error));
+        QVERIFY2(db.execute("INSERT INTO DocumentType (TypeID, DocType, UpdatedBy) VALUES (1, 'Letter', 1)", {},
+                            &error),
+                 qPrintable(error));
+        tables = tableNames(db);
+    }
+    QCOMPARE(identityOf(s), QString());
+
+    // A question for a first user would take "y" as the name and find no
+    // password; one about storing the settings would store them.
+    const int rc = runSetup(args, password + "y\n", &out, config);
+    const QString identity = identityOf(s);
+    if (given) {
+        QVERIFY2(rc == 0, qPrintable(out));
+        QVERIFY2(out.contains("now has the identity"), qPrintable(out));
+        QVERIFY2(identity.startsWith(postgres ? "postgresql:" : "sqlite:"), qPrintable(identity));
+        if (postgres && !tables.contains("databaseidentity")) {
+            tables << "databaseidentity";
+            tables.sort();
+        }
+    } else {
+        QVERIFY(rc != 0);
+        QVERIFY2(out.contains("already has tables"), qPrintable(out));
+        QCOMPARE(identity, QString());
+    }
+    {
+        DbConnection db;
+        QVERIFY2(db.open(s, &error), qPrintable(error));
+        QCOMPARE(tableNames(db), tables);
+        ConnectionRef ref(&db, [](DbConnection *) {});
+        RecordSet rs;
+        QVERIFY2(rs.open(ref, "SELECT (SELECT count(*) FROM Logins), UserName, DocType FROM Logins, DocumentType", {},
+                         &error),
+                 qPrintable(error));
+        QVERIFY(rs.next());
+        QCOMPARE(rs.value(0).toInt(), 1);
+        QCOMPARE(rs.value(1).toString(), ScrambleText("Chief"));
+        QCOMPARE(rs.value(2).toString(), QString("Letter"));
+        QVERIFY(!rs.next());
+    }
+    QVERIFY(!QSettings(settingsFile(config), QSettings::IniFormat).contains("Database/Driver"));
+
+    QVERIFY(runSetup(args, password + "Admin\npw\n", &out, config) != 0);
+    QVERIFY2(out.contains("already has tables"), qPrintable(out));
+    QCOMPARE(identityOf(s), identity);
 }
 
 QTEST_MAIN(TestSetup)
