@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -48,8 +47,6 @@ QString folderOf(const QString &path)
 
 QByteArray asideName(const QString &path) { return QFile::encodeName(path + OldRecordFiles::asideEnding()); }
 
-qint64 modifiedNs(const struct stat &info) { return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec; }
-
 // The names (case folded) of the files that a path which cannot be examined
 // may name: its own, and the one its link points to, if it is a link. A
 // relative path is not looked at.
@@ -65,20 +62,23 @@ QStringList unexaminedNames(const QString &path)
     return names;
 }
 
-// A folder as the plan records it.
-bool folderId(const QString &folder, PurgePlan::FolderId *id, int *code)
+} // namespace
+
+FolderNow lookAtFolder(const QString &folder)
 {
-    const QByteArray name = QFile::encodeName(folder);
-    struct stat info;
+    FolderNow now;
+    const FileIdentity::Identity id = FileIdentity::Of(folder);
     struct statfs fs;
-    if (::stat(name.constData(), &info) != 0 || ::statfs(name.constData(), &fs) != 0) {
-        *code = errno;
-        return false;
-    }
-    *id = {quint64(info.st_ino), quint64(fs.f_type)};
-    return true;
+    if (!id.exists())
+        now.error = id.error;
+    else if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        now.error = errno;
+    else
+        now = {0, id.device, {id.inode, quint64(fs.f_type)}};
+    return now;
 }
 
+namespace {
 } // namespace
 
 QString ListedFiles(const QStringList &lines)
@@ -158,29 +158,21 @@ bool OldRecordFiles::Plan(const QList<qint32> &indexIds, const QStringList &oldP
         // What is moved is the name itself: a link, not the file it points
         // to. For anything but a link that is the file a kept path may name.
         const QByteArray name = QFile::encodeName(path);
-        struct stat self;
-        if (::lstat(name.constData(), &self) != 0) {
-            if (errno == ENOENT || errno == ENOTDIR)
-                continue;
-            *error = failure(name, errno);
+        const FileIdentity::Identity self = FileIdentity::OfName(path);
+        if (self.state == FileIdentity::Identity::State::Missing)
+            continue;
+        if (!self.exists()) {
+            *error = failure(name, self.error);
             return false;
         }
-        FileIdentity::Identity id;
-        if (S_ISLNK(self.st_mode)) {
-            id = FileIdentity::Of(path);
-        } else {
-            id.state = FileIdentity::Identity::State::Exists;
-            id.device = quint64(self.st_dev);
-            id.inode = quint64(self.st_ino);
-            id.isDirectory = S_ISDIR(self.st_mode);
-        }
+        const FileIdentity::Identity id = self.isLink ? FileIdentity::Of(path) : self;
         if (isKept(path, id))
             continue;
         if (id.isDirectory) {
             *error = failure(name, EISDIR);
             return false;
         }
-        const std::pair<quint64, quint64> file{quint64(self.st_dev), quint64(self.st_ino)};
+        const std::pair<quint64, quint64> file = self.key();
         bool same = false;
         for (auto it = byFile.constFind(file); !same && it != byFile.constEnd() && it.key() == file; ++it) {
             const QString &other = m_plan.files[*it].path;
@@ -198,21 +190,20 @@ bool OldRecordFiles::Plan(const QList<qint32> &indexIds, const QStringList &oldP
         const QString folder = folderOf(path);
         auto known = folders.constFind(folder);
         if (known == folders.constEnd()) {
-            PurgePlan::FolderId folderIdentity;
-            int code = 0;
-            if (!folderId(folder, &folderIdentity, &code)) {
-                *error = failure(QFile::encodeName(folder), code);
+            const FolderNow now = lookAtFolder(folder);
+            if (now.error != 0) {
+                *error = failure(QFile::encodeName(folder), now.error);
                 return false;
             }
             known = folders.insert(folder, quint32(m_plan.folders.size()));
-            m_plan.folders.push_back(folderIdentity);
+            m_plan.folders.push_back(now.id);
         }
         byFile.insert(file, m_plan.files.size());
         PurgePlan::File entry;
         entry.path = path;
-        entry.inode = quint64(self.st_ino);
-        entry.size = qint64(self.st_size);
-        entry.modifiedNs = modifiedNs(self);
+        entry.inode = self.inode;
+        entry.size = self.size;
+        entry.modifiedNs = self.modifiedNs;
         entry.folder = *known;
         entry.indexIds = {indexIds.value(i)};
         m_plan.files.push_back(std::move(entry));
@@ -413,8 +404,7 @@ void PlanSettlement::markNamed(const QString &path)
     }
     // Missing: the path of a file set aside, spelt otherwise, or a link to
     // it. Only such paths are resolved.
-    struct stat info;
-    const bool isLink = ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+    const bool isLink = FileIdentity::OfName(path).isLink;
     if (!isLink && !m_byName.contains(fileName(path)))
         return;
     if (const int i = entryOfResolved(FileIdentity::Resolved(path)); i >= 0)
@@ -427,17 +417,8 @@ bool PlanSettlement::folderIsTheSame(const PurgePlan::File &file, QString *why)
     // empty folder a share is mounted on), may not hold what it held.
     const QString folder = folderOf(file.path);
     auto now = m_folders.constFind(folder);
-    if (now == m_folders.constEnd()) {
-        FolderNow look;
-        const QByteArray name = QFile::encodeName(folder);
-        struct stat info;
-        struct statfs fs;
-        if (::stat(name.constData(), &info) != 0 || ::statfs(name.constData(), &fs) != 0)
-            look.error = errno;
-        else
-            look = {0, quint64(info.st_dev), {quint64(info.st_ino), quint64(fs.f_type)}};
-        now = m_folders.insert(folder, look);
-    }
+    if (now == m_folders.constEnd())
+        now = m_folders.insert(folder, lookAtFolder(folder));
     if (now->error != 0) {
         *why = QString::fromLocal8Bit(std::strerror(now->error));
         return false;
@@ -477,11 +458,10 @@ PlanSettlement::Result PlanSettlement::Settle(const BetweenFiles &between, const
         }
         const QByteArray path = QFile::encodeName(file.path);
         const QByteArray aside = asideName(file.path);
-        struct stat info;
-        if (::lstat(aside.constData(), &info) != 0) {
-            const int code = errno;
-            if (code != ENOENT && code != ENOTDIR) {
-                result.unsettled << failure(aside, code);
+        const FileIdentity::Identity atAside = FileIdentity::OfName(QFile::decodeName(aside));
+        if (!atAside.exists()) {
+            if (atAside.state != FileIdentity::Identity::State::Missing) {
+                result.unsettled << failure(aside, atAside.error);
                 continue;
             }
             // Gone (put back, deleted, or removed by somebody): settled,
@@ -496,9 +476,8 @@ PlanSettlement::Result PlanSettlement::Settle(const BetweenFiles &between, const
         }
         // Something else under that name is not ours to touch.
         const bool ours = m_plan.isFirstVersion()
-            ? quint64(info.st_dev) == file.device && quint64(info.st_ino) == file.inode
-            : quint64(info.st_ino) == file.inode && qint64(info.st_size) == file.size
-                && modifiedNs(info) == file.modifiedNs;
+            ? atAside.device == file.device && atAside.inode == file.inode
+            : atAside.inode == file.inode && atAside.size == file.size && atAside.modifiedNs == file.modifiedNs;
         if (!ours) {
             result.unsettled << failure(QFile::decodeName(aside),
                                         QStringLiteral("another file than the one set aside has this name"));

@@ -17,6 +17,16 @@ using BetweenFiles = std::function<bool(QString *error)>;
 // Told how many files of a job are done, of how many.
 using FilesDone = std::function<void(int done, int total)>;
 
+// A folder as it is now, as a plan records it (error: why it cannot be
+// looked at).
+struct FolderNow
+{
+    int error = 0;
+    quint64 device = 0;
+    PurgePlan::FolderId id;
+};
+FolderNow lookAtFolder(const QString &folder);
+
 // "<first 20 lines>\nand N more": a list of files as a message shows it.
 QString ListedFiles(const QStringList &lines);
 
@@ -144,11 +154,5 @@ private:
     QHash<QString, int> m_byResolved;          // made on first need
     bool m_resolvedMade = false;
     // The folders of files missing from their aside names, as they are now.
-    struct FolderNow
-    {
-        int error = 0;
-        quint64 device = 0;
-        PurgePlan::FolderId id;
-    };
     QHash<QString, FolderNow> m_folders;
 };

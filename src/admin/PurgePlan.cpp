@@ -3,6 +3,7 @@
 #include "admin/PurgeSteps.h"
 #include "platform/DurableFiles.h"
 #include "platform/Environment.h"
+#include "platform/FileIdentity.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
@@ -30,11 +31,7 @@ const QString kWorkEnding = QStringLiteral(".plan.partial");
 
 QByteArray checksum(QByteArrayView data) { return QCryptographicHash::hash(data, QCryptographicHash::Sha256); }
 
-PurgePlan::Stamp stampOf(const struct stat &info)
-{
-    return {quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-            qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
+PurgePlan::Stamp stampOf(const FileIdentity::Identity &id) { return {id.device, id.inode, id.size, id.modifiedNs}; }
 
 bool isSqliteKey(const QString &key) { return key.startsWith(QLatin1String("sqlite\n")); }
 
@@ -61,12 +58,12 @@ PurgePlan::Database PurgePlan::DatabaseOf(const DbSettings &settings, const QStr
         return db;
     }
     const QString file = QFileInfo(settings.file).absoluteFilePath();
-    struct stat info;
-    if (::stat(QFile::encodeName(file).constData(), &info) != 0) {
-        *error = DurableFiles::SystemError(file, errno);
+    const FileIdentity::Identity id = FileIdentity::Of(file);
+    if (!id.exists()) {
+        *error = DurableFiles::SystemError(file, id.error);
         return db;
     }
-    db.key = QStringLiteral("sqlite\n%1\n%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+    db.key = QStringLiteral("sqlite\n%1\n%2").arg(id.device).arg(id.inode);
     db.path = QFileInfo(file).canonicalFilePath();
     db.name = QDir::toNativeSeparators(file);
     return db;
@@ -165,13 +162,13 @@ bool PurgePlan::Write(QString *error)
     }
     if (!put(true) || !file.write(sum.result(), error) || !file.commit(error))
         return false;
-    struct stat info;
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0) {
-        *error = DurableFiles::SystemError(path, errno);
+    const FileIdentity::Identity written = FileIdentity::OfName(path);
+    if (!written.exists()) {
+        *error = DurableFiles::SystemError(path, written.error);
         return false;
     }
     version = kVersion;
-    stamp = stampOf(info);
+    stamp = stampOf(written);
     return true;
 }
 
@@ -184,9 +181,9 @@ PurgePlan::ReadResult PurgePlan::Read(const QString &file, PurgePlan *plan, QStr
         *error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), in.errorString());
         return ReadResult::Unreadable;
     }
-    struct stat info;
-    if (::fstat(in.handle(), &info) != 0) {
-        *error = DurableFiles::SystemError(file, errno);
+    const FileIdentity::Identity opened = FileIdentity::OfOpen(in.handle());
+    if (!opened.exists()) {
+        *error = DurableFiles::SystemError(file, opened.error);
         return ReadResult::Unreadable;
     }
     // The header fits in the first bytes; the whole file is checked against
@@ -229,7 +226,7 @@ PurgePlan::ReadResult PurgePlan::Read(const QString &file, PurgePlan *plan, QStr
     if (read.version == 1 && isSqliteKey(read.database.key))
         read.database.path = QFileInfo(read.database.name).canonicalFilePath();
     read.cutoff = QDate::fromJulianDay(day);
-    read.stamp = stampOf(info);
+    read.stamp = stampOf(opened);
     if (stream.status() != QDataStream::Ok)
         return unreadable(damaged);
     if (part == Part::Header) {
@@ -280,15 +277,15 @@ PurgePlan::ReadResult PurgePlan::Read(const QString &file, PurgePlan *plan, QStr
 
 bool PurgePlan::Remove(const QString &file, const Stamp &stamp, QString *error)
 {
-    struct stat info;
-    if (::lstat(QFile::encodeName(file).constData(), &info) != 0) {
-        if (errno == ENOENT)
-            return true;
-        *error = DurableFiles::SystemError(file, errno);
+    const FileIdentity::Identity now = FileIdentity::OfName(file);
+    if (now.state == FileIdentity::Identity::State::Missing)
+        return true;
+    if (!now.exists()) {
+        *error = DurableFiles::SystemError(file, now.error);
         return false;
     }
     // A plan written there since is another purge's: it stays.
-    if (!(stampOf(info) == stamp))
+    if (!(stampOf(now) == stamp))
         return true;
     return DurableFiles::Remove(file, error);
 }

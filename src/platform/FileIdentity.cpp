@@ -10,25 +10,47 @@
 
 namespace FileIdentity {
 
-Identity Of(const QString &path)
+namespace {
+Identity identity(int result, const struct stat &info)
 {
     Identity id;
-    struct stat info;
-    if (path.isEmpty()) {
-        id.state = Identity::State::Missing;
-        id.error = ENOENT;
-    } else if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+    if (result == 0) {
         id.state = Identity::State::Exists;
         id.device = quint64(info.st_dev);
         id.inode = quint64(info.st_ino);
         id.size = qint64(info.st_size);
         id.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
         id.isDirectory = S_ISDIR(info.st_mode);
+        id.isLink = S_ISLNK(info.st_mode);
     } else {
         id.error = errno;
         id.state = id.error == ENOENT || id.error == ENOTDIR ? Identity::State::Missing : Identity::State::Unknown;
     }
     return id;
+}
+
+Identity ofPath(const QString &path, bool followLinks)
+{
+    if (path.isEmpty()) {
+        Identity id;
+        id.state = Identity::State::Missing;
+        id.error = ENOENT;
+        return id;
+    }
+    struct stat info;
+    const QByteArray name = QFile::encodeName(path);
+    return identity(followLinks ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info), info);
+}
+} // namespace
+
+Identity Of(const QString &path) { return ofPath(path, true); }
+
+Identity OfName(const QString &path) { return ofPath(path, false); }
+
+Identity OfOpen(int descriptor)
+{
+    struct stat info;
+    return identity(::fstat(descriptor, &info), info);
 }
 
 namespace {

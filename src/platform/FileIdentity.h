@@ -22,6 +22,7 @@ struct Identity
     qint64 modifiedNs = 0; // modification time, nanoseconds since 1970
     int error = 0;
     bool isDirectory = false;
+    bool isLink = false; // only from OfName
 
     bool exists() const { return state == State::Exists; }
     std::pair<quint64, quint64> key() const { return {device, inode}; }
@@ -29,6 +30,10 @@ struct Identity
 
 // The file that path names, links followed.
 Identity Of(const QString &path);
+// The name itself, a link not followed: what a rename moves.
+Identity OfName(const QString &path);
+// The file open under a descriptor.
+Identity OfOpen(int descriptor);
 
 // Whether a and b name one file: the same device and inode where both exist;
 // otherwise the same path once each is made absolute, the part of it that
